@@ -1,0 +1,64 @@
+// A text of 0 to 255 code page 437 characters with an explicit length: the
+// one string type of the program. A value type that never allocates; storing
+// a longer text keeps its first 255 characters.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace kintu {
+
+class ShortString {
+ public:
+  static constexpr size_t kCapacity = 255;
+
+  constexpr ShortString() = default;
+  // A NUL-terminated text (only for literals and C strings of the program).
+  ShortString(const char* text);  // NOLINT: literals convert on purpose
+  ShortString(const uint8_t* bytes, size_t count);
+  ShortString(const char* bytes, size_t count);
+
+  size_t Length() const { return length_; }
+  bool Empty() const { return length_ == 0; }
+  const uint8_t* Data() const { return chars_; }
+  uint8_t* Data() { return chars_; }
+
+  // 0-based access; the caller keeps the index below Length().
+  uint8_t operator[](size_t index) const { return chars_[index]; }
+  uint8_t& operator[](size_t index) { return chars_[index]; }
+  // 1-based access as the menu rules count; 0 outside the text.
+  uint8_t At(size_t position) const;
+  uint8_t Last() const { return length_ ? chars_[length_ - 1] : 0; }
+
+  // Shortens (or, up to the capacity, lengthens with the bytes already held).
+  void SetLength(size_t length);
+  void Clear() { length_ = 0; }
+  // Appending past the capacity keeps the first 255 characters.
+  ShortString& Append(uint8_t character);
+  ShortString& Append(const ShortString& text);
+  ShortString& Append(const char* text) { return Append(ShortString(text)); }
+
+  // Pascal-style 1-based operations: Copy(position, count) takes up to count
+  // characters from position on; Pos gives the 1-based position of the first
+  // occurrence, 0 when there is none.
+  ShortString Copy(size_t position, size_t count) const;
+  size_t Pos(uint8_t character) const;
+  size_t Pos(const ShortString& part) const;
+  void Delete(size_t position, size_t count);
+  void Insert(size_t position, uint8_t character);
+
+  bool StartsWith(const ShortString& prefix) const;
+  bool operator==(const ShortString& other) const;
+  bool operator!=(const ShortString& other) const { return !(*this == other); }
+
+  // Overwrites every byte, for values that must not linger in memory.
+  void Wipe();
+
+ private:
+  uint8_t length_ = 0;
+  uint8_t chars_[kCapacity] = {};
+};
+
+ShortString operator+(ShortString left, const ShortString& right);
+
+}  // namespace kintu

@@ -1,0 +1,2 @@
+// Placeholder entry point until the menu program lands.
+int main() { return 0; }
