@@ -58,11 +58,12 @@ class TextReader {
   size_t filled_ = 0;
   size_t next_ = 0;
   bool exhausted_ = false;
+  bool after_cr_ = false;
   uint32_t line_ = 1;
 };
 
-// Writes lines with CR LF ends. A failed write is fatal (101 or the sink's
-// number) at NAME.
+// Writes lines with CR LF ends. A failed write is fatal (the sink's number,
+// 101 when the disk is full) at NAME.
 class TextWriter {
  public:
   TextWriter(ByteSink& sink, const ShortString& name);
@@ -75,6 +76,8 @@ class TextWriter {
   void WriteLine(const ShortString& text) { Write(text); EndLine(); }
 
  private:
+  void Put(const uint8_t* data, size_t count);
+
   ByteSink& sink_;
   ShortString name_;
 };
