@@ -56,6 +56,10 @@ class OutputFile : public ByteSink {
   char target_path_[4096] = {};
 };
 
+// Removes the temporary files of OutputFiles not yet committed. Safe to
+// call from a signal handler; also runs at exit.
+void RemovePendingOutputFiles();
+
 // The directory search: pattern with "?" and "*" (letter case ignored, "?"
 // matching one character or nothing at the end of the name part), every kind
 // of entry, names in upper case, in ascending order of their upper-case bytes.
@@ -72,7 +76,7 @@ class DirectorySearch {
   const ShortString& Name() const { return name_; }
 
  private:
-  void* state_ = nullptr;  // the platform's list of matches
+  void* state_ = nullptr;  // the platform's list of matches, owned
   ShortString name_;
 };
 
