@@ -1,0 +1,387 @@
+// Parameter requests: placeholders collected from batch-file text, and the
+// dialogue run headless against a batch file on disk and an environment
+// block in an in-memory image.
+#include "environment/parameter_request.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "driver/menu_table.h"
+#include "platform/environment_image.h"
+#include "platform/headless.h"
+#include "platform/key_codes.h"
+#include "platform/keyboard.h"
+#include "platform/memory_image.h"
+#include "platform/windows.h"
+#include "tests/support/golden.h"
+#include "tests/support/temp_dir.h"
+#include "ui/line_editor.h"
+
+namespace kintu {
+namespace {
+
+std::string Text(const ShortString& text) {
+  return std::string(reinterpret_cast<const char*>(text.Data()), text.Length());
+}
+
+ShortString Short(const std::string& text) { return ShortString(text.data(), text.size()); }
+
+class StringSource final : public ByteSource {
+ public:
+  explicit StringSource(std::string data) : data_(std::move(data)) {}
+  int32_t Read(uint8_t* buffer, size_t count) override {
+    size_t n = std::min(count, data_.size() - at_);
+    for (size_t i = 0; i < n; ++i) buffer[i] = uint8_t(data_[at_ + i]);
+    at_ += n;
+    return int32_t(n);
+  }
+
+ private:
+  std::string data_;
+  size_t at_ = 0;
+};
+
+// Screens seen whenever the dialogue waited for a key.
+std::vector<Screen> g_snapshots;
+void Snapshot() { g_snapshots.push_back(TheScreen()); }
+
+class ParameterRequestTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    backend_.Install();
+    image_ = MemoryImage(NewEnvironmentImage(1024));
+    InstallRealModeMemory(&image_);
+    TheMenuTable() = MenuTable();
+    TheMenuTable().Count = 1;
+    TheMenuTable().entries[1].Number = 5;
+    TheMenuTable().entries[1].Title = "Backup";
+    TheMenuPrefix() = Short(dir_.path() + "/MENU");
+    TheEditSettings() = EditSettings();
+    TheWindowDefaults().shadow = true;
+    TheWindowDefaults().shadow_attribute = 0x00;
+    // A background like the menu's, so that window and shadow show.
+    ScreenFill(2000, 177, 1, 1, 0x10);
+    g_snapshots.clear();
+    SetIdleHook(Snapshot);
+  }
+  void TearDown() override {
+    SetIdleHook(nullptr);
+    InstallRealModeMemory(nullptr);
+    TheEditSettings() = EditSettings();
+    TheMenuTable() = MenuTable();
+  }
+
+  MasterEnvironment Environment() { return FindMasterEnvironment(); }
+  void Set(const std::string& entry) { ASSERT_TRUE(AppendEnvironmentEntry(Environment(), entry)); }
+  std::vector<std::string> Entries() {
+    EnvironmentEntries entries;
+    EXPECT_TRUE(ReadEnvironmentEntries(Environment(), &entries));
+    return entries.entries;
+  }
+  void WriteBatch(const std::string& text) { dir_.Write("MENU05.BAT", text); }
+
+  // Runs the dialogue for entry 1; true when the user escaped.
+  bool Request() {
+    bool escaped = true;
+    RequestParameters(1, &escaped);
+    EXPECT_EQ(backend_.PendingInput(), 0u) << "keys left unread";
+    EXPECT_EQ(OpenWindowCount(), 0u) << "the dialogue left a window open";
+    return escaped;
+  }
+
+  // The characters of screen row from column first to last.
+  static std::string RowText(const Screen& screen, uint8_t row, uint8_t first, uint8_t last) {
+    std::string text;
+    for (uint8_t column = first; column <= last; ++column) {
+      text += char(screen.At(row, column).character);
+    }
+    return text;
+  }
+
+  HeadlessBackend backend_;
+  MemoryImage image_;
+  testing::TempDir dir_;
+};
+
+// Collecting from batch-file text.
+
+struct CollectCase {
+  const char* what;
+  std::string file;
+  std::vector<std::string> names;
+  std::vector<bool> echoed;
+};
+
+class CollectTest : public ParameterRequestTest,
+                    public ::testing::WithParamInterface<CollectCase> {};
+
+TEST_P(CollectTest, FindsThePlaceholders) {
+  const CollectCase& c = GetParam();
+  StringSource source(c.file);
+  TextReader reader(source, "TEST.BAT");
+  ParameterList list;
+  CollectParameters(reader, &list);
+  std::vector<std::string> names;
+  std::vector<bool> echoed;
+  for (uint8_t i = 1; i <= list.count; ++i) {
+    names.push_back(Text(list.items[i].name));
+    echoed.push_back(list.items[i].echoed);
+  }
+  EXPECT_EQ(names, c.names) << c.what;
+  EXPECT_EQ(echoed, c.echoed) << c.what;
+}
+
+std::string Lines(int count, const char* format) {
+  std::string text;
+  for (int i = 0; i < count; ++i) {
+    char line[64];
+    std::snprintf(line, sizeof line, format, 'A' + i);
+    text += line;
+  }
+  return text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, CollectTest,
+    ::testing::Values(
+        CollectCase{"two on a line, a repeat adds nothing",
+                    "ECHO %USER% %HOST%\r\nREM nothing\r\nECHO %USER%\r\n", {"USER", "HOST"},
+                    {true, true}},
+        CollectCase{"batch arguments give the text between the first two",
+                    "COPY %1 %2\r\n", {"1 "}, {true}},
+        CollectCase{"a lone % ends its line", "ECHO %A% is 50% off\r\nECHO %B\r\n", {"A"},
+                    {true}},
+        CollectCase{"two % side by side give an empty name", "ECHO %%\r\n", {""}, {true}},
+        CollectCase{"noecho later on the line makes both blind", "ECHO %USER% %PWnoecho%\r\n",
+                    {"USER", "PWNOECHO"}, {false, false}},
+        CollectCase{"noecho on its own line makes only that one blind",
+                    "ECHO %USER%\r\nECHO %PWnoecho%\r\n", {"USER", "PWNOECHO"}, {true, false}},
+        CollectCase{"noecho right in front of the opening % counts",
+                    "SET X=noecho%PW%\r\n", {"PW"}, {false}},
+        CollectCase{"noecho in capitals is echoed", "ECHO %PWNOECHO% %X%\n", {"PWNOECHO", "X"},
+                    {true, true}},
+        CollectCase{"noecho before a placeholder is out of its line once passed",
+                    "ECHO %PWnoecho% %USER%\n", {"PWNOECHO", "USER"}, {false, true}},
+        CollectCase{"names are upper-cased and the first spelling wins",
+                    "PATH %path%\r\nPATH %PATH%;%Path%noecho%\r\n", {"PATH"}, {true}},
+        CollectCase{"Ctrl-Z ends the file", "ECHO %A%\r\n\x1A" "ECHO %B%\r\n", {"A"}, {true}},
+        CollectCase{"only the first ten are taken",
+                    Lines(11, "ECHO %%P%c%%\r\n"),
+                    {"PA", "PB", "PC", "PD", "PE", "PF", "PG", "PH", "PI", "PJ"},
+                    std::vector<bool>(10, true)},
+        CollectCase{"names beyond the tenth on one line are ignored",
+                    Lines(9, "ECHO %%P%c%%\r\n") + "ECHO %X% %Y% %PA%\r\n",
+                    {"PA", "PB", "PC", "PD", "PE", "PF", "PG", "PH", "PI", "X"},
+                    std::vector<bool>(10, true)}),
+    [](const ::testing::TestParamInfo<CollectCase>& info) {
+      return "case" + std::to_string(info.index);
+    });
+
+TEST_F(ParameterRequestTest, CollectingTakesCurrentValuesAndStopsAfterTheTenthLine) {
+  Set("PA=first");
+  std::string file = Lines(10, "ECHO %%p%c%%\r\n") + "ECHO 100%\r\n";
+  StringSource source(file);
+  TextReader reader(source, "TEST.BAT");
+  ParameterList list;
+  CollectParameters(reader, &list);
+  ASSERT_EQ(list.count, 10);
+  EXPECT_EQ(Text(list.items[1].value), "first") << "looked up whatever the case";
+  EXPECT_EQ(Text(list.items[2].value), "");
+  EXPECT_FALSE(reader.AtEnd()) << "the eleventh line is never read";
+  EXPECT_EQ(reader.ReadLine(), ShortString("ECHO 100%"));
+}
+
+TEST_F(ParameterRequestTest, MissingEnvironmentEndsTheProgramWithItsMessage) {
+  InstallRealModeMemory(nullptr);
+  WriteBatch("ECHO %USER%\r\n");
+  bool escaped = false;
+  try {
+    RequestParameters(1, &escaped);
+    FAIL() << "the program went on";
+  } catch (const ProgramEnded& ended) {
+    EXPECT_EQ(ended.exit_code, 0);
+  }
+  EXPECT_EQ(backend_.StandardOutput(), "Master environment not found\r\n");
+}
+
+TEST_F(ParameterRequestTest, NoBatchFileOrNoPlaceholderAsksNothing) {
+  Set("USER=ann");
+  Screen before = TheScreen();
+  EXPECT_FALSE(Request()) << "no batch file";
+  WriteBatch("REM Backup nothing to ask\r\nECHO 100%\r\n");
+  EXPECT_FALSE(Request()) << "no placeholder";
+  EXPECT_EQ(TheScreen(), before);
+  EXPECT_EQ(Entries(), (std::vector<std::string>{"USER=ann"}));
+}
+
+TEST_F(ParameterRequestTest, WindowThatCannotOpenEndsTheProgramSilently) {
+  WriteBatch("ECHO %USER%\r\n");
+  SetWindowMemoryLimit(10);
+  bool escaped = false;
+  try {
+    RequestParameters(1, &escaped);
+    FAIL() << "the program went on";
+  } catch (const ProgramEnded& ended) {
+    EXPECT_EQ(ended.exit_code, 0);
+  }
+  SetWindowMemoryLimit(0);
+  EXPECT_EQ(backend_.StandardOutput(), "");
+}
+
+// The dialogue.
+
+TEST_F(ParameterRequestTest, OneParameterWindow) {
+  Set("USER=ann");
+  WriteBatch("REM Backup Copies the files\r\nNET USE %user%\r\n");
+  backend_.PushKey(kKeyEnter);
+  EXPECT_FALSE(Request());
+  ASSERT_FALSE(g_snapshots.empty());
+  ExpectScreenMatchesGolden("parameter_request_one", g_snapshots.front());
+  EXPECT_EQ(Entries(), (std::vector<std::string>{"USER=ann"}));
+}
+
+TEST_F(ParameterRequestTest, TenParameterWindowListsEchoedValuesOnly) {
+  Set("SOURCE=C:\\DATA");
+  Set("TARGET=A:\\");
+  Set("PASSNOECHO=hunter2");
+  Set("LABEL=" + std::string(60, 'L'));
+  WriteBatch(
+      "REM Backup Copies the files\r\n"
+      "XCOPY %SOURCE% %TARGET% /S\r\n"
+      "LOGIN %USER% %PASSnoecho%\r\n"
+      "ECHO %DRIVE% %LABEL% %DATE% %TIME% %HOST%\r\n"
+      "ECHO %COMMENT%\r\n");
+  backend_.PushKey(kKeyEscape);
+  EXPECT_TRUE(Request());
+  ASSERT_FALSE(g_snapshots.empty());
+  ExpectScreenMatchesGolden("parameter_request_ten", g_snapshots.front());
+  EXPECT_EQ(RowText(g_snapshots.front(), 9, 15, 65).find(" Parameters Requested for Backup "),
+            9u);
+  EXPECT_EQ(TheScreen().At(9, 15), (Cell{177, 0x10})) << "closing restores the screen";
+}
+
+TEST_F(ParameterRequestTest, EnterStoresTrimmedValuesAtTheEnd) {
+  Set("A=  one  ");
+  Set("B=two");
+  Set("C=three");
+  WriteBatch("ECHO %A% %B%\r\n");
+  backend_.PushKey(kKeyEnter);
+  backend_.PushKey(kKeyEnter);
+  EXPECT_FALSE(Request());
+  EXPECT_EQ(Entries(), (std::vector<std::string>{"C=three", "A=one", "B=two"}));
+}
+
+TEST_F(ParameterRequestTest, EscOnTheSecondOfThreeStopsThere) {
+  Set("A=1");
+  Set("B= 2 ");
+  Set("C=3");
+  WriteBatch("ECHO %A%\r\nECHO %B%\r\nECHO %C%\r\n");
+  backend_.PushText("x");
+  backend_.PushKey(kKeyEnter);
+  backend_.PushText("y");
+  backend_.PushKey(kKeyEscape);
+  EXPECT_TRUE(Request());
+  // A as entered, B again with its own value trimmed, C untouched in place.
+  EXPECT_EQ(Entries(), (std::vector<std::string>{"C=3", "A=x", "B=2"}));
+}
+
+TEST_F(ParameterRequestTest, BlindInputShowsStarsAndStoresTheKeys) {
+  Set("PWNOECHO=old");
+  WriteBatch("LOGIN %PWnoecho%\r\n");
+  backend_.PushText("s3");
+  backend_.PushKey(kKeyLeft);  // keys without a character are skipped
+  backend_.PushKey(kKeyBackspace);
+  backend_.PushText("Q");
+  backend_.PushKey(kKeyEnter);
+  EXPECT_FALSE(Request());
+  EXPECT_EQ(Entries(), (std::vector<std::string>{"PWNOECHO=s3\bQ"}));
+  ASSERT_FALSE(g_snapshots.empty());
+  EXPECT_EQ(RowText(g_snapshots.back(), 18, 16, 31), "PWNOECHO = **** ");
+  for (const Screen& screen : g_snapshots) {
+    for (uint8_t row = 1; row <= kScreenRows; ++row) {
+      std::string text = RowText(screen, row, 1, kScreenColumns);
+      EXPECT_EQ(text.find("s3"), std::string::npos) << "row " << +row;
+      EXPECT_EQ(text.find("old"), std::string::npos) << "row " << +row;
+      EXPECT_EQ(text.find('Q'), std::string::npos) << "row " << +row;
+    }
+  }
+}
+
+TEST_F(ParameterRequestTest, BlindEnterFirstDeletesAndEscFirstKeeps) {
+  Set("KEYNOECHO=abc");
+  Set("PWNOECHO=secret");
+  WriteBatch("ECHO %PWnoecho%\r\nECHO %KEYnoecho%\r\n");
+  backend_.PushKey(kKeyEnter);
+  backend_.PushKey(kKeyEscape);
+  EXPECT_TRUE(Request());
+  // PW deleted; KEY stored again (moved to the end) with its value.
+  EXPECT_EQ(Entries(), (std::vector<std::string>{"KEYNOECHO=abc"}));
+}
+
+TEST_F(ParameterRequestTest, BlindEscAfterTypingStoresWhatWasTyped) {
+  WriteBatch("ECHO %PWnoecho% %NEXT%\r\n");
+  backend_.PushText("ab");
+  backend_.PushKey(kKeyEscape);
+  EXPECT_TRUE(Request());
+  EXPECT_EQ(Entries(), (std::vector<std::string>{"PWNOECHO=ab"}));
+}
+
+TEST_F(ParameterRequestTest, EmptyNameCannotBeStoredAndSaysSo) {
+  WriteBatch("ECHO %%\r\nECHO %NEXTnoecho%\r\n");
+  backend_.PushText("v");
+  backend_.PushKey(kKeyEnter);
+  // The key that dismisses the message is taken whole: its scan code must
+  // not reach the blind input that follows.
+  backend_.PushKey(kKeyF5);
+  backend_.PushText("n");
+  backend_.PushKey(kKeyEnter);
+  EXPECT_FALSE(Request());
+  EXPECT_EQ(Entries(), (std::vector<std::string>{"NEXTNOECHO=n"}));
+  // The message went into the window at its cursor while it waited.
+  bool seen = false;
+  for (const Screen& screen : g_snapshots) {
+    for (uint8_t row = 17; row <= 19; ++row) {
+      std::string text = RowText(screen, row, 16, 64);
+      if (text.find("Insufficient environment space") != std::string::npos) {
+        seen = true;
+        EXPECT_EQ(screen.At(row, 16 + uint8_t(text.find("Insufficient"))).attribute, 0x2F);
+      }
+    }
+  }
+  EXPECT_TRUE(seen);
+  EXPECT_EQ(backend_.StandardOutput(), "");
+}
+
+TEST_F(ParameterRequestTest, FullEnvironmentKeepsTheOldValueAndGoesOn) {
+  image_ = MemoryImage(NewEnvironmentImage(32));
+  Set("A=1");
+  Set("B=22");
+  WriteBatch("ECHO %A% %B%\r\n");
+  backend_.PushText(std::string(30, 'x'));
+  backend_.PushKey(kKeyEnter);
+  backend_.PushKey(kKeyEnter);  // dismisses the message
+  backend_.PushText("3");
+  backend_.PushKey(kKeyEnter);
+  EXPECT_FALSE(Request());
+  EXPECT_EQ(Entries(), (std::vector<std::string>{"A=1", "B=3"}));
+}
+
+TEST_F(ParameterRequestTest, LongNameKeepsPromptAndFieldInsideTheWindow) {
+  std::string name(50, 'N');
+  WriteBatch("ECHO %" + name + "% %SHORT%\r\n");
+  backend_.PushText("abc");
+  backend_.PushKey(kKeyEnter);
+  backend_.PushKey(kKeyEscape);
+  EXPECT_TRUE(Request());
+  ASSERT_FALSE(g_snapshots.empty());
+  const Screen& shown = g_snapshots.back();
+  // Rows 18 and 19 inside, columns 16 to 64; the frame stays at 65.
+  EXPECT_EQ(RowText(shown, 18, 16, 64), name.substr(0, 48) + " ");
+  EXPECT_EQ(shown.At(18, 65).character, 179);
+  EXPECT_EQ(shown.At(19, 65).character, 179);
+}
+
+}  // namespace
+}  // namespace kintu
