@@ -10,8 +10,10 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/headless.h"
 #include "platform/key_codes.h"
 #include "platform/keyboard.h"
+#include "platform/mouse.h"
 #include "platform/screen.h"
 #include "platform/windows.h"
 
@@ -292,6 +294,82 @@ TEST_F(LineEditorTest, StateMachineKeepsPositionWithinTheText) {
     ASSERT_LE(state.position, state.text.Length() + 1) << round;
     ASSERT_LE(state.text.Length(), 6u);
   }
+}
+
+// The editor's own key reader against the headless keyboard and mouse.
+class EditMouseTest : public ::testing::Test {
+ protected:
+  void TearDown() override { TheEditSettings() = EditSettings(); }
+
+  Outcome Edit(const char* initial) {
+    ShortString text(initial);
+    bool escaped = true;
+    EditLine("> ", 3, 1, 20, kPrompt, kText, kControl, &escaped, &text);
+    return {std::string(reinterpret_cast<const char*>(text.Data()), text.Length()), escaped};
+  }
+};
+
+TEST_F(EditMouseTest, WithoutMouseDriverTheKeyboardReaderStays) {
+  HeadlessBackend backend(false);
+  backend.Install();
+  TheEditSettings() = EditSettings();
+  EnableEditMouse();
+  EXPECT_FALSE(TheEditSettings().MouseButtonsAsKeys);
+  EXPECT_EQ(TheEditSettings().ReadKey, &GetKeyCode);
+  EXPECT_EQ(backend.MouseReportRequests(), 0);
+  backend.PushText("ok");
+  backend.PushKey(kEnter);
+  EXPECT_EQ(Edit("old").text, "ok");
+}
+
+TEST_F(EditMouseTest, ButtonsActAsKeysOnceEnabled) {
+  HeadlessBackend backend(true);
+  backend.Install();
+  TheEditSettings() = EditSettings();
+  EnableEditMouse();
+  EnableEditMouse();
+  EXPECT_TRUE(TheEditSettings().MouseButtonsAsKeys);
+  EXPECT_EQ(TheEditSettings().ReadKey, &GetKeyOrButton);
+  EXPECT_EQ(backend.MouseReportRequests(), 1) << "only the first call has an effect";
+
+  backend.PushKey(kKeyHome);
+  backend.PushText("x");
+  backend.PushClick(10, 3, kLeftButton);
+  Outcome accepted = Edit("abc");
+  EXPECT_EQ(accepted.text, "xabc");
+  EXPECT_FALSE(accepted.escaped);
+
+  backend.PushText("x");
+  backend.PushClick(10, 3, kRightButton);
+  Outcome left = Edit("abc");
+  EXPECT_EQ(left.text, "abc");
+  EXPECT_TRUE(left.escaped);
+
+  // Both buttons together are Help, which does nothing in the field.
+  backend.PushKey(kKeyHome);
+  backend.PushMouse(10, 3, kLeftButton);
+  backend.PushMouse(10, 3, kLeftButton | kRightButton);
+  backend.PushMouse(10, 3, kRightButton);
+  backend.PushMouse(10, 3, 0);
+  backend.PushText("y");
+  backend.PushKey(kEnter);
+  EXPECT_EQ(Edit("abc").text, "yabc");
+  EXPECT_EQ(backend.PendingInput(), 0u);
+}
+
+TEST_F(EditMouseTest, PointerIsHiddenWhileDrawingAndShownAfter) {
+  HeadlessBackend backend(true);
+  backend.Install();
+  TheEditSettings() = EditSettings();
+  EnableEditMouse();
+  backend.PushMouse(4, 3, 0);  // the pointer's cell becomes known
+  ShowPointer();
+  ASSERT_TRUE(PointerShown());
+  backend.PushText("q");
+  backend.PushKey(kEnter);
+  Edit("");
+  EXPECT_TRUE(PointerShown());
+  EXPECT_EQ(TheScreen().At(3, 3), (Cell{'q', kText})) << "field drawn under the pointer";
 }
 
 }  // namespace
