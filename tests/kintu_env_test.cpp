@@ -1,0 +1,312 @@
+// Drives build/kintu-env as a caller would, and shells that evaluate its export.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "environment/master_environment.h"
+#include "platform/memory_image.h"
+#include "tests/support/temp_dir.h"
+
+namespace kintu {
+namespace {
+
+const std::string kTool = KINTU_BINARY_DIR "/kintu-env";
+
+std::string Quoted(const std::string& text) {
+  std::string out = "'";
+  for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
+struct Result {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+// Runs a sh command line; its standard error goes to a file beside it.
+Result RunShell(const testing::TempDir& dir, const std::string& command) {
+  Result result;
+  const std::string err = dir.File("stderr.txt");
+  FILE* pipe = popen((command + " 2>" + Quoted(err)).c_str(), "r");
+  if (pipe == nullptr) return result;
+  char buffer[4096];
+  size_t got;
+  while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) result.out.append(buffer, got);
+  int status = pclose(pipe);
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  result.err = dir.Read("stderr.txt");
+  return result;
+}
+
+uint16_t Word(const std::string& bytes, size_t at) {
+  return static_cast<uint16_t>(static_cast<uint8_t>(bytes[at]) |
+                               (static_cast<uint8_t>(bytes[at + 1]) << 8));
+}
+
+bool Exists(const std::string& path) {
+  struct stat status;
+  return lstat(path.c_str(), &status) == 0;
+}
+
+// The image file as kintu opens it, for changes "made by the menu".
+class OpenedImage {
+ public:
+  explicit OpenedImage(const std::string& path) {
+    EXPECT_TRUE(memory_.Open(path, true)) << path;
+    InstallRealModeMemory(&memory_);
+    environment_ = FindMasterEnvironment();
+  }
+  ~OpenedImage() { InstallRealModeMemory(nullptr); }
+  const MasterEnvironment& environment() const { return environment_; }
+  bool Set(const std::string& name, const std::string& value) {
+    return SetEnvironmentValue(environment_, ShortString(name.data(), name.size()),
+                               ShortString(value.data(), value.size()));
+  }
+  std::string Get(const std::string& name) {
+    ShortString value = GetEnvironmentValue(environment_, ShortString(name.data(), name.size()));
+    return std::string(reinterpret_cast<const char*>(value.Data()), value.Length());
+  }
+
+ private:
+  FileMemoryImage memory_;
+  MasterEnvironment environment_;
+};
+
+TEST(KintuEnvTest, CreateLaysTheImageOutAsDosDoes) {
+  testing::TempDir dir;
+  struct Case {
+    const char* size_option;
+    uint16_t bytes;
+  } cases[] = {{"", 1024}, {"--size 16", 16}, {"--size=100", 112}, {"--size 32768", 32768}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.size_option);
+    const std::string image = dir.File("image");
+    unlink(image.c_str());
+    Result run = RunShell(dir, kTool + " create " + image + " " + c.size_option + " mdir=/m/");
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string bytes = dir.Read("image");
+    const uint16_t psp = Word(bytes, 0x2E * 4 + 2);
+    const size_t control = (psp - 1) * 16u;
+    EXPECT_EQ(bytes[control], 'M');
+    EXPECT_EQ(Word(bytes, control + 1), psp);
+    const uint16_t segment = Word(bytes, psp * 16u + 0x2C);
+    const size_t block = (segment - 1) * 16u;
+    EXPECT_EQ(bytes[block], 'M');
+    EXPECT_EQ(Word(bytes, block + 1), psp);
+    EXPECT_EQ(Word(bytes, block + 3), c.bytes / 16);
+    EXPECT_EQ(bytes[segment * 16u + c.bytes], 'Z');
+    EXPECT_EQ(bytes.substr(segment * 16u, 9), std::string("MDIR=/m/\0", 9));
+
+    OpenedImage opened(image);
+    EXPECT_EQ(opened.environment().segment, segment);
+    EXPECT_EQ(opened.environment().size, c.bytes);
+    EXPECT_EQ(EnvironmentFree(opened.environment()), c.bytes - 9 - 1);
+  }
+}
+
+TEST(KintuEnvTest, CreateMakesAnOwnerOnlyFileWhateverTheUmask) {
+  testing::TempDir dir;
+  for (mode_t mask : {mode_t{0}, mode_t{022}, mode_t{0277}}) {
+    const std::string image = dir.File("image" + std::to_string(mask));
+    mode_t old = umask(mask);
+    Result run = RunShell(dir, kTool + " create " + image + " A=1");
+    umask(old);
+    ASSERT_EQ(run.status, 0) << run.err;
+    struct stat status;
+    ASSERT_EQ(stat(image.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0600u) << "umask " << mask;
+  }
+}
+
+TEST(KintuEnvTest, CreateWritesNothingWhenTheVariablesDoNotFit) {
+  testing::TempDir dir;
+  const std::string image = dir.File("image");
+  const std::string value(250, 'v');
+  // 16 bytes hold one entry of 14 characters with its zero and the end marker.
+  struct Case {
+    std::string arguments;
+    int status;
+  } cases[] = {
+      {"--size 16 A=" + std::string(13, 'x'), 1},
+      {"--size 496 A=" + value + " B=" + value, 1},
+      {"--size 64 --from-environment", 1},
+      {"--size 0 A=1", 2},
+      {"--size 32769 A=1", 2},
+      {"--size 12x A=1", 2},
+      {"--size -16 A=1", 2},
+      {"--size", 2},
+      {"A=1 novalue", 2},
+      {"=1", 2},
+      {"--bogus", 2},
+      {"A=" + std::string(256, 'v'), 2},
+  };
+  for (const Case& c : cases) {
+    Result run = RunShell(dir, "env -i LONG=" + value + " " + kTool + " create " + image + " " +
+                              c.arguments);
+    EXPECT_EQ(run.status, c.status) << c.arguments;
+    EXPECT_FALSE(run.err.empty()) << c.arguments;
+    EXPECT_FALSE(Exists(image)) << c.arguments;
+  }
+  EXPECT_EQ(RunShell(dir, kTool + " create " + image + " --size 16 A=" + std::string(12, 'x')).status,
+            0);
+}
+
+TEST(KintuEnvTest, CreateReplacesOnlyAnEmptyFileOfTheCaller) {
+  testing::TempDir dir;
+  dir.Write("empty", "");
+  dir.Write("taken", "precious");
+  ASSERT_EQ(symlink(dir.File("taken").c_str(), dir.File("link").c_str()), 0);
+
+  EXPECT_EQ(RunShell(dir, kTool + " create " + dir.File("empty") + " A=1").status, 0);
+  EXPECT_GT(dir.Read("empty").size(), 1024u);
+  for (const char* name : {"taken", "link", "empty"}) {
+    Result run = RunShell(dir, kTool + " create " + dir.File(name) + " A=2");
+    EXPECT_EQ(run.status, 1) << name;
+    EXPECT_NE(run.err.find("exists"), std::string::npos) << run.err;
+  }
+  EXPECT_EQ(dir.Read("taken"), "precious");
+  // A failed create leaves an empty file empty.
+  dir.Write("empty2", "");
+  EXPECT_EQ(RunShell(dir, kTool + " create " + dir.File("empty2") + " --size 16 A=" +
+                         std::string(20, 'x')).status,
+            1);
+  EXPECT_EQ(dir.Read("empty2"), "");
+}
+
+TEST(KintuEnvTest, CreateKeepsTheCallersVariablesAsTheyAreAndStoresArgumentsAsTheMenuDoes) {
+  testing::TempDir dir;
+  const std::string image = dir.File("image");
+  const std::string long_value(600, 'L');
+  Result run = RunShell(dir, "env -i lower=1 MIXed=2 DROP=3 LONG=" + long_value + " " + kTool +
+                            " create " + image +
+                            " --size 2048 --from-environment drop= mc=07 lower=9");
+  ASSERT_EQ(run.status, 0) << run.err;
+  Result shown = RunShell(dir, kTool + " show " + image);
+  ASSERT_EQ(shown.status, 0) << shown.err;
+  EXPECT_EQ(shown.out, "lower=1\nMIXed=2\nLONG=" + long_value +
+                           "\nMC=07\nLOWER=9\n"
+                           "5 variables in 2048 bytes at segment 0121: 636 used, 1411 free\n");
+}
+
+TEST(KintuEnvTest, ShowAndExportRefuseWhatIsNoImage) {
+  testing::TempDir dir;
+  dir.Write("text", "no image at all");
+  struct Case {
+    std::string arguments;
+    int status;
+  } cases[] = {
+      {"", 2},
+      {"frobnicate", 2},
+      {"show", 2},
+      {"export", 2},
+      {"export a b", 2},
+      {"show " + dir.File("missing"), 1},
+      {"export " + dir.File("missing"), 1},
+      {"show " + dir.File("text"), 1},
+      {"export " + dir.path(), 1},
+  };
+  for (const Case& c : cases) {
+    Result run = RunShell(dir, kTool + " " + c.arguments);
+    EXPECT_EQ(run.status, c.status) << c.arguments;
+    EXPECT_TRUE(run.out.empty()) << c.arguments;
+    EXPECT_NE(run.err.find("kintu-env: "), std::string::npos) << c.arguments;
+  }
+  for (const char* command : {"--help", "create --help", "export --help", "show -h"}) {
+    Result run = RunShell(dir, kTool + " " + command);
+    EXPECT_EQ(run.status, 0) << command;
+    EXPECT_NE(run.out.find("usage: kintu-env"), std::string::npos) << command;
+  }
+}
+
+TEST(KintuEnvTest, ExportRefusesABlockWithoutEndMarker) {
+  testing::TempDir dir;
+  const std::string image = dir.File("image");
+  ASSERT_EQ(RunShell(dir, kTool + " create " + image + " --size 16 A=1").status, 0);
+  {
+    OpenedImage opened(image);
+    const uint8_t full[16] = {'A', '=', '1', 0, 'B', '=', '2', '2', '2', '2',
+                              '2', '2', '2', '2', '2', '2'};
+    ASSERT_TRUE(TheRealModeMemory()->WriteBytes(opened.environment().segment, 0, full, 16));
+  }
+  Result run = RunShell(dir, "env -i A=0 " + kTool + " export " + image);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, "");
+  Result shown = RunShell(dir, kTool + " show " + image);
+  EXPECT_EQ(shown.status, 0);
+  EXPECT_NE(shown.out.find("damaged"), std::string::npos) << shown.out;
+}
+
+// The shells a menu may run under: sh (dash on Debian) and bash where present.
+std::vector<std::string> Shells() {
+  std::vector<std::string> shells = {"/bin/sh"};
+  for (const char* shell : {"/bin/dash", "/bin/bash"}) {
+    char a[4096], b[4096];
+    if (access(shell, X_OK) != 0) continue;
+    if (realpath(shell, a) && realpath("/bin/sh", b) && std::string(a) == b) continue;
+    shells.push_back(shell);
+  }
+  return shells;
+}
+
+TEST(KintuEnvTest, EvaluatedExportBringsTheMenusChangesIntoTheShellExactly) {
+  const std::string tricky =
+      "it's \"quoted\" '' \t blank  $HOME ${X} `touch BACKQUOTED` $(touch SUBSTITUTED) "
+      "back\\slash \\' \\\n next line;| & > \xE9\x01 end\n";
+  for (const std::string& shell : Shells()) {
+    SCOPED_TRACE(shell);
+    testing::TempDir dir;
+    const std::string image = dir.File("image");
+    // The caller's environment, the same for create and for export.
+    const std::string caller = "cd " + Quoted(dir.path()) +
+                               " && env -i PATH=/usr/bin:/bin KEEP='same value' "
+                               "DEL=doomed CHANGE=old lower=1 " + shell + " -c ";
+    Result created = RunShell(dir, caller + Quoted(kTool + " create image --from-environment"));
+    ASSERT_EQ(created.status, 0) << created.err;
+
+    // Nothing changed yet: nothing to do.
+    Result idle = RunShell(dir, caller + Quoted(kTool + " export image"));
+    EXPECT_EQ(idle.status, 0) << idle.err;
+    EXPECT_EQ(idle.out, "");
+
+    {
+      OpenedImage opened(image);
+      ASSERT_TRUE(opened.Set("CHANGE", tricky));
+      ASSERT_TRUE(opened.Set("NEW", "'"));
+      ASSERT_TRUE(opened.Set("del", ""));
+      ASSERT_TRUE(opened.Set("odd.name", "x"));  // stored as ODD.NAME
+      ASSERT_EQ(opened.Get("CHANGE"), tricky);
+    }
+    const std::string script =
+        "env | sort > before && eval \"$(" + kTool + " export image)\" && env | sort > after"
+        " && printf %s \"$CHANGE\" > change && printf %s \"$NEW\" > new"
+        " && if [ -n \"${DEL+set}\" ]; then echo still set; fi";
+    Result run = RunShell(dir, caller + Quoted(script));
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_NE(run.err.find("ODD.NAME"), std::string::npos) << run.err;
+    EXPECT_EQ(dir.Read("change"), tricky);
+    EXPECT_EQ(dir.Read("new"), "'");
+    EXPECT_FALSE(Exists(dir.File("BACKQUOTED")));
+    EXPECT_FALSE(Exists(dir.File("SUBSTITUTED")));
+
+    // Everything else stays: only the changed, the new and the deleted variables differ.
+    std::string before = dir.Read("before"), after = dir.Read("after");
+    EXPECT_NE(before.find("KEEP=same value\n"), std::string::npos);
+    EXPECT_NE(after.find("KEEP=same value\n"), std::string::npos);
+    EXPECT_NE(after.find("lower=1\n"), std::string::npos);
+    EXPECT_NE(before.find("DEL=doomed\n"), std::string::npos);
+    EXPECT_EQ(after.find("DEL="), std::string::npos);
+    EXPECT_EQ(after.find("LOWER="), std::string::npos);
+  }
+}
+
+}  // namespace
+}  // namespace kintu
