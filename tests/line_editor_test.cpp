@@ -281,6 +281,31 @@ TEST_F(LineEditorTest, PromptAndFieldInWindowCoordinates) {
   EXPECT_EQ(g_reads[0].cursor_column, 23) << "behind the initial text";
 }
 
+TEST_F(LineEditorTest, SettingsChangeTheDefaults) {
+  EditSettings& settings = TheEditSettings();
+  settings.StartAtEnd = false;
+  settings.ReplaceOnFirstChar = false;
+  settings.TrimResult = false;
+  Outcome outcome = Edit(" ab", 10, {'x', kCtrl('R'), 'y', kEnter});
+  EXPECT_EQ(outcome.text, "y ab") << "cursor at the start, no replacement, no trimming";
+  EXPECT_EQ(CursorColumns(), (std::vector<uint8_t>{1, 2, 1, 2}));
+
+  settings = EditSettings();
+  settings.ReadKey = ScriptedKey;
+  settings.StartInInsertMode = false;
+  settings.CursorPastEnd = false;
+  settings.FieldPadChar = '.';
+  g_reads.clear();
+  TheScreen().At(1, 4) = {'#', 0x07};
+  outcome = Edit("a", 3, {kKeyEnd, 'b', 'c', 'd', kEnter});
+  EXPECT_EQ(outcome.text, "abd") << "overtype from the start, the cursor stops on the last place";
+  EXPECT_EQ(CursorColumns(), (std::vector<uint8_t>{2, 2, 3, 3, 3}));
+  EXPECT_EQ(TheScreen().At(1, 4), (Cell{'#', 0x07})) << "the field is maximum cells long";
+  Edit("", 3, {kEnter});
+  EXPECT_EQ(TheScreen().At(1, 1), (Cell{'.', kText}));
+  EXPECT_EQ(TheScreen().At(1, 3), (Cell{'.', kText}));
+}
+
 TEST_F(LineEditorTest, StateMachineKeepsPositionWithinTheText) {
   // Applied directly, the commands never leave the cursor beyond the text.
   const EditCommand commands[] = {EditCommand::Right, EditCommand::End,  EditCommand::WordRight,
