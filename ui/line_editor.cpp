@@ -105,9 +105,7 @@ void DeleteWord(EditState* state) {
   int start = state->position;
   if (start > length) return;
   int end = start;
-  if (!IsBlank(text, end)) {
-    while (end <= length && !IsBlank(text, end)) ++end;
-  }
+  while (end <= length && !IsBlank(text, end)) ++end;
   while (end <= length && IsBlank(text, end)) ++end;
   state->text.Delete(size_t(start), size_t(end - start));
 }
@@ -128,7 +126,8 @@ void EnterChar(EditState* state, uint8_t character) {
   ++state->position;
 }
 
-// Commands that only move the cursor or end the call.
+// Cursor moves, the commands that put the text passed in back, and those
+// that end the call; false for any other command.
 bool ApplyMoveCommand(EditState* state, EditCommand command) {
   uint8_t length = uint8_t(state->text.Length());
   switch (command) {
