@@ -103,14 +103,16 @@ int32_t TextReader::ReadNumber() {
     c = Peek();
   }
   ShortString word;
+  bool too_long = false;  // a word cut to 255 characters would parse to another value
   while (c > ' ') {
-    word.Append(static_cast<uint8_t>(c));  // a word past 255 characters cannot parse anyway
+    too_long = too_long || word.Length() == ShortString::kCapacity;
+    word.Append(static_cast<uint8_t>(c));
     Advance();
     c = Peek();
   }
   if (word.Empty()) return 0;
   int32_t value = 0;
-  if (!ParseNumber(word, &value)) Fail(kInvalidNumericFormat);
+  if (too_long || !ParseNumber(word, &value)) Fail(kInvalidNumericFormat);
   return value;
 }
 

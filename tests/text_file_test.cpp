@@ -138,6 +138,14 @@ TEST(TextReaderTest, MalformedNumberIsFatal106WithTheLine) {
   EXPECT_EQ(trap.output(), "Runtime error 106 at D:\\MENU\\MAINK.CFG line 4.\r\n");
 }
 
+TEST(TextReaderTest, ANumberLongerThanALineIsMalformed) {
+  ProgramEndTrap trap;
+  MemorySource source(std::string(300, '0') + "5\r\n");
+  TextReader reader(source, "K");
+  EXPECT_THROW(reader.ReadNumber(), ProgramEnded);
+  EXPECT_EQ(trap.output(), "Runtime error 106 at K line 1.\r\n");
+}
+
 TEST(TextReaderTest, ReadErrorIsFatalWithTheSourcesNumber) {
   struct Case {
     int32_t error;
