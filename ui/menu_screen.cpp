@@ -116,6 +116,8 @@ ShortString Decimal(uint32_t value) {
 
 }  // namespace
 
+WindowHandle TitleBarWindow() { return TheMenuScreen().title_bar; }
+
 ShortString DateText(uint16_t year, uint8_t month, uint8_t day, uint8_t day_of_week) {
   ShortString text(day_of_week < 7 ? kDayNames[day_of_week] : "");
   text.Append(", ").Append(month >= 1 && month <= 12 ? kMonthNames[month] : "").Append(' ');

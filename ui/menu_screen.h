@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "common/short_string.h"
+#include "platform/windows.h"
 
 namespace kintu {
 
@@ -22,6 +23,8 @@ constexpr uint8_t kBackgroundCharacter = 177;
 // 0 when a window cannot be opened. A menu screen drawn before is closed
 // first, so that menu switches do not pile windows up.
 void SetUpMenuScreen();
+// The title bar of the menu screen drawn last; nullptr before the first.
+WindowHandle TitleBarWindow();
 // The title centred on the title bar's middle row; cut to the 77 columns
 // between the bar's borders.
 void ShowTitle(const ShortString& title);
