@@ -1,0 +1,429 @@
+// Whole menu passes run headless: batch files in a temporary directory, the
+// master environment in an in-memory image, keys from a script.
+#include "driver/menu_loop.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "driver/menu_table.h"
+#include "environment/master_environment.h"
+#include "platform/backend.h"
+#include "platform/environment_image.h"
+#include "platform/headless.h"
+#include "platform/key_codes.h"
+#include "platform/memory_image.h"
+#include "platform/windows.h"
+#include "tests/support/temp_dir.h"
+#include "ui/pick_list.h"
+
+namespace kintu {
+namespace {
+
+std::string Text(const ShortString& s) {
+  return std::string(reinterpret_cast<const char*>(s.Data()), s.Length());
+}
+ShortString Short(const std::string& s) { return ShortString(s.data(), s.size()); }
+
+std::string FrameRow(const Screen& screen, int row) {
+  std::string text;
+  for (uint8_t column = 1; column <= kScreenColumns; ++column) {
+    text += static_cast<char>(screen.At(static_cast<uint8_t>(row), column).character);
+  }
+  return text;
+}
+
+std::string ScreenRow(int row) { return FrameRow(TheScreen(), row); }
+// The status line shows the detail of the entry highlighted last.
+std::string StatusLine() { return ScreenRow(25); }
+bool ScreenShows(const std::string& text) {
+  for (int row = 1; row <= kScreenRows; ++row) {
+    if (ScreenRow(row).find(text) != std::string::npos) return true;
+  }
+  return false;
+}
+
+// Keeps every screen shown, so that a test can look at dialogues that were
+// closed again before the loop returned.
+class RecordingDisplay final : public Display {
+ public:
+  void Present(const Screen& screen, const CursorState&, const PointerState&) override {
+    frames.push_back(screen);
+  }
+  bool Showed(const std::string& text) const {
+    for (const Screen& frame : frames) {
+      for (int row = 1; row <= kScreenRows; ++row) {
+        if (FrameRow(frame, row).find(text) != std::string::npos) return true;
+      }
+    }
+    return false;
+  }
+  std::vector<Screen> frames;
+};
+
+// A memory whose master environment vanishes after a number of lookups.
+class VanishingMemory final : public RealModeMemory {
+ public:
+  VanishingMemory(MemoryImage& image, int lookups) : image_(image), lookups_(lookups) {}
+  bool ReadByte(uint16_t segment, uint16_t offset, uint8_t* value) override {
+    return image_.ReadByte(segment, offset, value);
+  }
+  bool ReadWord(uint16_t segment, uint16_t offset, uint16_t* value) override {
+    // Every lookup starts from the segment of interrupt vector 2Eh.
+    if (segment == 0 && offset == 0xBA && lookups_-- <= 0) return false;
+    return image_.ReadWord(segment, offset, value);
+  }
+  bool WriteBytes(uint16_t segment, uint16_t offset, const uint8_t* data, uint16_t count) override {
+    return image_.WriteBytes(segment, offset, data, count);
+  }
+  bool MoveBytes(uint16_t segment, uint16_t from, uint16_t to, uint16_t count) override {
+    return image_.MoveBytes(segment, from, to, count);
+  }
+  bool FillZero(uint16_t segment, uint16_t offset, uint16_t count) override {
+    return image_.FillZero(segment, offset, count);
+  }
+  size_t Size() const override { return image_.Size(); }
+
+ private:
+  MemoryImage& image_;
+  int lookups_;
+};
+
+class MenuLoopTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    backend_.Install();
+    backend_.SetDateTime(2026, 12, 22, 9, 30, 0);
+    InstallBackends({&display_, &backend_, &backend_});
+    image_ = MemoryImage(NewEnvironmentImage(1024));
+    InstallRealModeMemory(&image_);
+    TheMenuTable() = MenuTable{};
+    ResetPickList();
+    main_ = dir_.path() + "/M";
+    Set("MDIR", main_);
+  }
+  void TearDown() override { InstallRealModeMemory(nullptr); }
+
+  void Set(const char* name, const std::string& value) {
+    ASSERT_TRUE(SetEnvironmentValue(FindMasterEnvironment(), name, Short(value)));
+  }
+  std::string Get(const char* name) {
+    return Text(GetEnvironmentValue(FindMasterEnvironment(), name));
+  }
+  // Batch files NAME with a title line (and directives before it).
+  void Batch(const std::string& name, const std::string& lines) const { dir_.Write(name, lines); }
+  // A menu of entries numbered as given, titled "Entry N".
+  void Menu(const std::string& prefix, std::initializer_list<int> numbers) const {
+    for (int number : numbers) {
+      std::string digits = (number < 10 ? "0" : "") + std::to_string(number);
+      dir_.Write(prefix + digits + ".BAT", "REM Entry_" + std::to_string(number) + " Does " +
+                                               std::to_string(number) + "\r\n");
+    }
+  }
+  // Runs the loop; a part that ends the program itself gives its exit code too.
+  int Run(bool build_mode = false) {
+    try {
+      return RunMenuLoop(build_mode);
+    } catch (const ProgramEnded& end) {
+      ended_by_part_ = true;
+      return end.exit_code;
+    }
+  }
+
+  // Adds variables until exactly left bytes of the block are free.
+  void FillEnvironment(int left) {
+    for (int i = 0;; ++i) {
+      int room = EnvironmentFree(FindMasterEnvironment()) - left;
+      ASSERT_GE(room, 0);
+      if (room == 0) return;
+      std::string name = "F" + std::to_string(i);
+      int overhead = static_cast<int>(name.size()) + 2;  // "=" and the zero
+      ASSERT_GT(room, overhead);
+      Set(name.c_str(), std::string(room > 300 ? 200 : room - overhead, 'f'));
+    }
+  }
+
+  HeadlessBackend backend_;
+  RecordingDisplay display_;
+  MemoryImage image_;
+  testing::TempDir dir_;
+  std::string main_;
+  bool ended_by_part_ = false;
+};
+
+TEST_F(MenuLoopTest, EnterOnEntryFiveHandsItBack) {
+  Menu("M", {3, 5, 9});
+  backend_.PushKey(kKeyDown);
+  backend_.PushKey(kKeyEnter);
+  EXPECT_EQ(Run(), 5);
+  EXPECT_EQ(Get("MC"), "05");
+  EXPECT_EQ(Get("MDIR"), main_);
+  EXPECT_EQ(GetCursor().row, 6);
+  EXPECT_EQ(GetCursor().column, 1);
+  EXPECT_EQ(GetCursor().shape, CursorShape::kNormal);
+  // The menu stays on the screen, the list closed.
+  EXPECT_TRUE(ScreenShows("KINTU Menu System V2.1"));
+  EXPECT_TRUE(display_.Showed("Entry 5"));
+  EXPECT_FALSE(ScreenShows("Entry 5"));
+  EXPECT_NE(StatusLine().find("Enter-Does 5"), std::string::npos) << StatusLine();
+}
+
+TEST_F(MenuLoopTest, McPicksTheEntryHighlightedFirst) {
+  struct Case {
+    const char* mc;  // nullptr: unset
+    int chosen;
+  };
+  const Case cases[] = {{"07", 7}, {"7", 7}, {" 7", 7}, {"$7", 7}, {nullptr, 3},
+                        {"x", 3},  {"42", 3}, {"263", 3}};
+  Menu("M", {3, 7, 9});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mc == nullptr ? "unset" : c.mc);
+    Set("MC", c.mc == nullptr ? "" : c.mc);
+    backend_.PushKey(kKeyEnter);
+    EXPECT_EQ(Run(), c.chosen);
+    EXPECT_EQ(Get("MC"), (c.chosen < 10 ? "0" : "") + std::to_string(c.chosen));
+  }
+}
+
+TEST_F(MenuLoopTest, EqualNumbersPreselectTheLaterEntry) {
+  // Both give 7; the search returns MAIN07 first.
+  Batch("MAIN07.BAT", "REM Earlier earlier_entry\r\n");
+  Batch("MAIN7.BAT", "REM Later later_entry\r\n");
+  Set("MDIR", dir_.path() + "/MAIN");
+  Set("MC", "7");
+  backend_.PushKey(kKeyEnter);
+  EXPECT_EQ(Run(), 7);
+  EXPECT_NE(StatusLine().find("later_entry"), std::string::npos) << StatusLine();
+}
+
+TEST_F(MenuLoopTest, MdirUpToItsFirstDot) {
+  EXPECT_EQ(Text(MenuPrefixFromMdir("D:\\MENU\\MAIN.BAT")), "D:\\MENU\\MAIN");
+  EXPECT_EQ(Text(MenuPrefixFromMdir("D:\\MY.DIR\\MAIN")), "D:\\MY");
+  EXPECT_EQ(Text(MenuPrefixFromMdir("")), "");
+  Menu("M", {4});
+  Set("MDIR", main_ + ".BAT");
+  backend_.PushKey(kKeyEnter);
+  EXPECT_EQ(Run(), 4);
+  EXPECT_EQ(Get("MDIR"), main_ + ".BAT");  // not rewritten: the prefix did not change
+}
+
+TEST_F(MenuLoopTest, EscWithoutEscapeEntryWritesNothing) {
+  Menu("M", {1, 2});
+  Set("MC", "02");
+  backend_.PushKey(kKeyEscape);
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(Get("MC"), "02");
+  EXPECT_EQ(Get("MDIR"), main_);
+}
+
+TEST_F(MenuLoopTest, EscTakesTheLastEscapeEntry) {
+  Menu("M", {1, 5});
+  Batch("M02.BAT", "REM[ESCAPE] " + main_ + " 07\r\nREM Back\r\n");
+  Batch("M03.BAT", "REM[ESCAPE] " + main_ + " 08\r\nREM Out\r\n");
+  backend_.PushKey(kKeyEscape);  // entry 1 highlighted; entry 3 is the last ESCAPE one
+  EXPECT_EQ(Run(), 8);
+  EXPECT_EQ(Get("MC"), "08");
+  EXPECT_EQ(Get("MDIR"), main_);
+}
+
+TEST_F(MenuLoopTest, SubmenuShowsTheOtherMenuWithItsTargetHighlighted) {
+  const std::string sub = dir_.path() + "/S";
+  Menu("M", {2});
+  Batch("M01.BAT", "REM[SUBMENU] " + sub + " 03\r\nREM Sub Goes_down\r\n");
+  Menu("S", {1, 3, 5});
+  backend_.PushKey(kKeyEnter);  // entry 1 of M: the switch
+  backend_.PushKey(kKeyEnter);  // entry 3 of S, highlighted first
+  EXPECT_EQ(Run(), 3);
+  EXPECT_EQ(Get("MC"), "03");
+  EXPECT_EQ(Get("MDIR"), sub);
+  EXPECT_TRUE(display_.Showed("Entry 3"));
+  EXPECT_NE(StatusLine().find("Does 3"), std::string::npos) << StatusLine();
+}
+
+TEST_F(MenuLoopTest, SubmenuTargetsThatEndTheRun) {
+  struct Case {
+    std::string target;
+    int exit_code;
+    std::string mc;
+    bool mdir_written;
+  };
+  const std::string sub = dir_.path() + "/S";
+  const Case cases[] = {
+      {sub + " 00", 0, "00", true},     // another menu, entry 0: the run ends
+      {main_ + " 05", 5, "05", false},  // the same menu: its target number
+      {sub, 0, "00", true},             // no number at all
+  };
+  Menu("S", {1});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.target);
+    Set("MDIR", main_);
+    Batch("M01.BAT", "REM[SUBMENU] " + c.target + "\r\nREM Sub\r\n");
+    backend_.PushKey(kKeyEnter);
+    EXPECT_EQ(Run(), c.exit_code);
+    EXPECT_EQ(Get("MC"), c.mc);
+    EXPECT_EQ(Get("MDIR"), c.mdir_written ? sub : main_);
+    EXPECT_EQ(backend_.PendingInput(), 0u);
+  }
+}
+
+TEST_F(MenuLoopTest, ManySwitchesKeepTheWindowStackBounded) {
+  const std::string sub = dir_.path() + "/S";
+  Batch("M01.BAT", "REM[SUBMENU] " + sub + " 01\r\nREM Down\r\n");
+  Batch("S01.BAT", "REM[ESCAPE] " + main_ + " 01\r\nREM Up\r\n");
+  Batch("M02.BAT", "REM Stay\r\n");
+  for (int i = 0; i < 40; ++i) backend_.PushKey(kKeyEnter);
+  backend_.PushKey(kKeyDown);
+  backend_.PushKey(kKeyEnter);
+  EXPECT_EQ(Run(), 2);
+  EXPECT_FALSE(ended_by_part_);
+  EXPECT_EQ(OpenWindowCount(), 2u);  // one base window and one title bar
+  EXPECT_EQ(Get("MDIR"), main_);
+}
+
+// The next menu's screen goes over the last picture, as if the earlier
+// windows had stayed open: the old status line stays until a new one comes.
+TEST_F(MenuLoopTest, SwitchToAnEmptyMenuLeavesTheLastPicture) {
+  Batch("M01.BAT", "REM[SUBMENU] " + dir_.path() + "/EMPTY 01\r\nREM Sub Leads_nowhere\r\n");
+  backend_.PushKey(kKeyEnter);
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(Get("MDIR"), dir_.path() + "/EMPTY");
+  EXPECT_NE(StatusLine().find("Enter-Leads_nowhere"), std::string::npos) << StatusLine();
+  EXPECT_EQ(OpenWindowCount(), 2u);
+}
+
+TEST_F(MenuLoopTest, F2ShowsTheInformationAndReturnsToTheSameEntry) {
+  Menu("M", {1, 2, 3});
+  backend_.PushKey(kKeyDown);
+  backend_.PushKey(kKeyF2);
+  backend_.PushTimeout();
+  backend_.PushKey(KeyCodeOfCharacter('x'));  // closes the information window
+  backend_.PushTimeout();
+  backend_.PushKey(kKeyEnter);
+  EXPECT_EQ(Run(), 2);
+  EXPECT_EQ(OpenWindowCount(), 2u);
+}
+
+TEST_F(MenuLoopTest, EscInTheParameterDialogReturnsToTheList) {
+  Menu("M", {1});
+  Batch("M02.BAT", "REM Copy With_a_parameter\r\ncopy %SOURCE% b:\r\n");
+  Set("MC", "02");
+  backend_.PushKey(kKeyEnter);
+  backend_.PushKey(kKeyEscape);  // in the field
+  backend_.PushKey(kKeyUp);      // the list is back on entry 2
+  backend_.PushKey(kKeyEnter);
+  EXPECT_EQ(Run(), 1);
+  EXPECT_EQ(Get("MC"), "01");
+}
+
+TEST_F(MenuLoopTest, ParameterValueIsStoredBeforeTheHandOff) {
+  Menu("M", {1});
+  Batch("M02.BAT", "REM Copy With_a_parameter\r\ncopy %SOURCE% b:\r\n");
+  Set("MC", "02");
+  backend_.PushKey(kKeyEnter);
+  backend_.PushText("a:\\x");
+  backend_.PushKey(kKeyEnter);
+  EXPECT_EQ(Run(), 2);
+  EXPECT_EQ(Get("SOURCE"), "a:\\x");
+  EXPECT_EQ(Get("MC"), "02");
+}
+
+TEST_F(MenuLoopTest, MasterEnvironmentMissingAtStart) {
+  Menu("M", {1});
+  InstallRealModeMemory(nullptr);
+  EXPECT_EQ(Run(), 0);
+  EXPECT_TRUE(ScreenShows("Master environment not found"));
+}
+
+TEST_F(MenuLoopTest, MasterEnvironmentMissingAtTheHandOff) {
+  Menu("M", {1});
+  VanishingMemory memory(image_, 1);  // found at the start of the pass only
+  InstallRealModeMemory(&memory);
+  backend_.PushKey(kKeyEnter);
+  EXPECT_EQ(Run(), 0);
+  EXPECT_TRUE(ScreenShows("Master environment not found"));
+  InstallRealModeMemory(&image_);
+  EXPECT_EQ(Get("MC"), "");
+}
+
+TEST_F(MenuLoopTest, FullEnvironmentIsReportedAndWaitsForAKey) {
+  Menu("M", {4});
+  // Fill the block so that MC=04 cannot be added.
+  FillEnvironment(4);
+  backend_.PushKey(kKeyEnter);
+  backend_.PushKey(KeyCodeOfCharacter('k'));  // the key wait
+  EXPECT_EQ(Run(), 4);
+  EXPECT_EQ(backend_.PendingInput(), 0u);
+  EXPECT_TRUE(ScreenShows("Insufficient environment space"));
+  EXPECT_EQ(Get("MC"), "");
+}
+
+TEST_F(MenuLoopTest, MdirThatDoesNotFitShowsTheSameMenuAgain) {
+  const std::string sub = dir_.path() + "/SUB";
+  Batch("M01.BAT", "REM[SUBMENU] " + sub + " 03\r\nREM Sub\r\n");
+  Menu("M", {3});
+  Menu("SUB", {3});
+  Set("MC", "01");
+  // MC keeps its length; MDIR grows by two and cannot.
+  FillEnvironment(1);
+  backend_.PushKey(kKeyEnter);
+  backend_.PushKey(KeyCodeOfCharacter('k'));  // the key wait
+  backend_.PushKey(kKeyEnter);                // the same menu, on entry 3
+  EXPECT_EQ(Run(), 3);
+  EXPECT_TRUE(display_.Showed("Insufficient envirnnment space"));
+  EXPECT_EQ(Get("MDIR"), main_);
+  EXPECT_EQ(Get("MC"), "03");
+}
+
+TEST_F(MenuLoopTest, MenuWithoutFilesEndsSilently) {
+  EXPECT_EQ(Run(), 0);
+  EXPECT_FALSE(ended_by_part_);
+  EXPECT_FALSE(ScreenShows("not found"));
+  EXPECT_TRUE(ScreenShows("KINTU Menu System V2.1"));
+}
+
+TEST_F(MenuLoopTest, BuildModeWritesTheShortcutFileFirst) {
+  EXPECT_EQ(Run(true), 0);
+  EXPECT_EQ(dir_.Read("MK.CFG"), " KINTU Menu System V2.1 \r\n Menu Options \r\n0\r\n");
+  EXPECT_TRUE(ScreenShows("***Building Short Cut File***"));
+  EXPECT_EQ(ScreenRow(2).substr(24, 29), "***Building Short Cut File***");
+}
+
+TEST_F(MenuLoopTest, ShortcutFileGivesTitleHeaderAndEntries) {
+  dir_.Write("MK.CFG", "Own Title\r\n Own Header \r\n1\r\n6 From_the_file\r\nd\r\nFALSE \r\n"
+                       "FALSE \r\nFALSE \r\n");
+  Menu("M", {1});  // not scanned: the file has entries
+  backend_.PushKey(kKeyEnter);
+  EXPECT_EQ(Run(), 6);
+  EXPECT_TRUE(ScreenShows("Own Title"));
+  EXPECT_TRUE(display_.Showed(" Own Header "));
+  EXPECT_TRUE(display_.Showed("From_the_file"));
+  EXPECT_FALSE(display_.Showed("Entry 1"));
+}
+
+TEST_F(MenuLoopTest, ShortcutFileWithCountZeroIsScannedUnderItsTitle) {
+  dir_.Write("MK.CFG", "Own Title\r\n Own Header \r\n0\r\n");
+  Menu("M", {1});
+  backend_.PushKey(kKeyEnter);
+  EXPECT_EQ(Run(), 1);
+  EXPECT_TRUE(ScreenShows("Own Title"));
+  EXPECT_TRUE(display_.Showed("Entry 1"));
+}
+
+TEST_F(MenuLoopTest, SwitchToAMenuWithoutShortcutFileKeepsTheTitles) {
+  const std::string sub = dir_.path() + "/S";
+  dir_.Write("MK.CFG", "Main Title\r\n Main Header \r\n0\r\n");
+  Batch("M01.BAT", "REM[SUBMENU] " + sub + " 01\r\nREM Down\r\n");
+  Menu("S", {1});
+  backend_.PushKey(kKeyEnter);
+  backend_.PushKey(kKeyEnter);
+  EXPECT_EQ(Run(), 1);
+  EXPECT_EQ(Get("MDIR"), sub);
+  EXPECT_TRUE(ScreenShows("Main Title"));
+  // The last frame shown is the list of S under the header of M.
+  ASSERT_FALSE(display_.frames.empty());
+  EXPECT_NE(FrameRow(display_.frames.back(), 10).find(" Main Header "), std::string::npos);
+}
+
+}  // namespace
+}  // namespace kintu
