@@ -1,14 +1,40 @@
 // The menu program. Any first argument but "build" is number mode, which
-// needs neither a terminal nor the environment.
+// needs neither a terminal nor the environment; otherwise the menu runs on
+// the terminal with the master environment of the KINTU_MEMORY image.
+#include <unistd.h>
+
+#include <cstring>
+
 #include "common/program_end.h"
 #include "driver/command_line.h"
+#include "driver/menu_loop.h"
 #include "platform/dos_services.h"
+#include "platform/memory_image.h"
+#include "platform/posix_program.h"
 #include "platform/standard_output.h"
+
+namespace {
+
+void SayNoTerminal() {
+  const char* text = "kintu: the menu needs a terminal on standard input and output\n";
+  ssize_t written = write(STDERR_FILENO, text, std::strlen(text));
+  (void)written;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   using namespace kintu;
   SetCommandTail(argc, argv);
   InstallProgramEndHooks(StandardOutputHooks());
   if (IsNumberMode()) RunNumberMode(CommandArgument(1));
-  return 0;
+
+  bool build_mode = IsBuildMode();
+  if (!StartTerminal()) {
+    SayNoTerminal();
+    return 0;
+  }
+  // Without an image the first pass says "Master environment not found".
+  InstallMemoryImageFromEnvironment();
+  EndProgram(RunMenuLoop(build_mode));
 }

@@ -1,0 +1,178 @@
+// The kintu program in a real pseudo terminal: batch files in a temporary
+// directory, the master environment in an image file made by kintu-env.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "common/short_string.h"
+#include "environment/master_environment.h"
+#include "platform/memory_image.h"
+#include "platform/real_mode_memory.h"
+#include "tests/support/pty_session.h"
+#include "tests/support/temp_dir.h"
+
+namespace kintu {
+namespace {
+
+const char kDown[] = "\x1b[B";
+const char kEnter[] = "\r";
+const char kEscape[] = "\x1b";
+
+class KintuProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    image_ = dir_.File("image.bin");
+    prefix_ = dir_.path() + "/M";
+    std::string command = std::string(KINTU_BINARY_DIR) + "/kintu-env create '" + image_ +
+                          "' 'MDIR=" + prefix_ + "' >/dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+  }
+
+  // Entries numbered as given, titled "Entry N" with the detail "Does N".
+  void Menu(std::initializer_list<int> numbers) const {
+    for (int number : numbers) {
+      std::string digits = (number < 10 ? "0" : "") + std::to_string(number);
+      dir_.Write("M" + digits + ".BAT", "@echo off\r\nREM Entry_" + std::to_string(number) +
+                                            " Does " + std::to_string(number) + "\r\n");
+    }
+  }
+
+  void Start(std::vector<std::string> args = {}) {
+    PtyOptions options;
+    options.environment = {"KINTU_MEMORY=" + image_, "KINTU_NOMOUSE=1"};
+    options.working_directory = dir_.path();
+    ASSERT_TRUE(session_.Start(std::string(KINTU_BINARY_DIR) + "/kintu", args, options));
+  }
+
+  // A variable of the image file as the next program would find it.
+  std::string Variable(const char* name) const {
+    FileMemoryImage memory;
+    if (!memory.Open(image_, false)) return "<no image>";
+    InstallRealModeMemory(&memory);
+    ShortString value = GetEnvironmentValue(FindMasterEnvironment(), name);
+    InstallRealModeMemory(nullptr);
+    return std::string(reinterpret_cast<const char*>(value.Data()), value.Length());
+  }
+
+  testing::TempDir dir_;
+  std::string image_;
+  std::string prefix_;
+  PtySession session_;
+};
+
+TEST_F(KintuProgramTest, EnterHandsTheEntryBack) {
+  Menu({3, 5, 9});
+  Start();
+  ASSERT_TRUE(session_.WaitForText("Entry 9")) << session_.ScreenText();
+  session_.Write(kDown);
+  ASSERT_TRUE(session_.WaitForText("Enter-Does 5")) << session_.ScreenText();
+  session_.Write(kEnter);
+  ASSERT_TRUE(session_.WaitExit());
+  EXPECT_EQ(session_.ExitCode(), 5);
+  EXPECT_EQ(Variable("MC"), "05");
+  EXPECT_EQ(Variable("MDIR"), prefix_);
+  // The last picture stays, the cursor below the title bar.
+  EXPECT_TRUE(session_.ScreenContains("KINTU Menu System V2.1"));
+  EXPECT_EQ(session_.CursorRow(), 6);
+  EXPECT_EQ(session_.CursorColumn(), 1);
+  EXPECT_TRUE(session_.CursorVisible());
+  EXPECT_FALSE(session_.AlternateScreenSeen());
+}
+
+TEST_F(KintuProgramTest, EscWithoutEscapeEntryEndsWithZero) {
+  Menu({1});
+  Start();
+  ASSERT_TRUE(session_.WaitForText("Entry 1")) << session_.ScreenText();
+  session_.Write(kEscape);
+  ASSERT_TRUE(session_.WaitExit());
+  EXPECT_EQ(session_.ExitCode(), 0);
+  EXPECT_EQ(Variable("MC"), "");
+}
+
+TEST_F(KintuProgramTest, BuildModeWritesTheShortcutFileThatALaterStartReads) {
+  Menu({1, 2});
+  dir_.Write("M04.BAT", "REM[SUBMENU] " + dir_.path() + "/S 07\r\nREM _Sub Leads_down\r\n");
+  Start({"build"});
+  ASSERT_TRUE(session_.WaitForText("Entry 2")) << session_.ScreenText();
+  EXPECT_TRUE(session_.ScreenContains("***Building Short Cut File***"));
+  session_.Write(kEscape);
+  ASSERT_TRUE(session_.WaitExit());
+  EXPECT_EQ(session_.ExitCode(), 0);
+  EXPECT_EQ(dir_.Read("MK.CFG"),
+            " KINTU Menu System V2.1 \r\n Menu Options \r\n3\r\n"
+            "1 Entry 1\r\nDoes 1\r\nFALSE \r\nFALSE \r\nFALSE \r\n"
+            "2 Entry 2\r\nDoes 2\r\nFALSE \r\nFALSE \r\nFALSE \r\n"
+            "4  Sub\r\nLeads_down\r\nFALSE \r\nTRUE " +
+                dir_.path() + "/S  7\r\nFALSE \r\n");
+
+  for (const char* name : {"M01.BAT", "M02.BAT", "M04.BAT"}) std::filesystem::remove(dir_.File(name));
+  PtySession later;
+  PtyOptions options;
+  options.environment = {"KINTU_MEMORY=" + image_, "KINTU_NOMOUSE=1"};
+  options.working_directory = dir_.path();
+  ASSERT_TRUE(later.Start(std::string(KINTU_BINARY_DIR) + "/kintu", {}, options));
+  ASSERT_TRUE(later.WaitForText("Entry 2")) << later.ScreenText();
+  later.Write(kDown);
+  ASSERT_TRUE(later.WaitForText("Enter-Does 2")) << later.ScreenText();
+  later.Write(kEnter);
+  ASSERT_TRUE(later.WaitExit());
+  EXPECT_EQ(later.ExitCode(), 2);
+  EXPECT_EQ(Variable("MC"), "02");
+}
+
+TEST_F(KintuProgramTest, MalformedCountIsRuntimeError106) {
+  Menu({1});
+  dir_.Write("MK.CFG", "Title\r\nHeader\r\nabc\r\n");
+  for (bool build : {false, true}) {
+    SCOPED_TRACE(build ? "build" : "menu");
+    PtySession run;
+    PtyOptions options;
+    options.environment = {"KINTU_MEMORY=" + image_, "KINTU_NOMOUSE=1"};
+    options.working_directory = dir_.path();
+    std::vector<std::string> args;
+    if (build) args.push_back("build");
+    ASSERT_TRUE(run.Start(std::string(KINTU_BINARY_DIR) + "/kintu", args, options));
+    ASSERT_TRUE(run.WaitExit());
+    EXPECT_EQ(run.ExitCode(), 106);
+    EXPECT_TRUE(run.ScreenContains("Runtime error 106 at ")) << run.ScreenText();
+    EXPECT_EQ(dir_.Read("MK.CFG"), "Title\r\nHeader\r\nabc\r\n");
+  }
+}
+
+TEST_F(KintuProgramTest, EchoedAndBlindParametersReachTheImageOnly) {
+  dir_.Write("M01.BAT",
+             "REM Login Logs_in\r\nnet use %SERVER%\r\nnet login %PASSWORDnoecho%\r\n");
+  Start();
+  ASSERT_TRUE(session_.WaitForText("Login")) << session_.ScreenText();
+  session_.Write(kEnter);
+  ASSERT_TRUE(session_.WaitForText("Parameters Requested for")) << session_.ScreenText();
+  session_.Write("fileserver");
+  session_.Write(kEnter);
+  ASSERT_TRUE(session_.WaitForText("fileserver")) << session_.ScreenText();
+  session_.Write("s3cr3t!");
+  session_.Write(kEnter);
+  ASSERT_TRUE(session_.WaitExit());
+  EXPECT_EQ(session_.ExitCode(), 1);
+  EXPECT_EQ(Variable("SERVER"), "fileserver");
+  EXPECT_EQ(Variable("PASSWORDNOECHO"), "s3cr3t!");
+  EXPECT_EQ(Variable("MC"), "01");
+  EXPECT_EQ(session_.Output().find("s3cr3t"), std::string::npos);
+  EXPECT_FALSE(session_.ScreenContains("s3cr3t"));
+}
+
+TEST_F(KintuProgramTest, WithoutAnImageTheMasterEnvironmentIsNotFound) {
+  Menu({1});
+  PtyOptions options;
+  options.environment = {"KINTU_MEMORY", "KINTU_NOMOUSE=1"};
+  options.working_directory = dir_.path();
+  ASSERT_TRUE(session_.Start(std::string(KINTU_BINARY_DIR) + "/kintu", {}, options));
+  ASSERT_TRUE(session_.WaitExit());
+  EXPECT_EQ(session_.ExitCode(), 0);
+  EXPECT_TRUE(session_.ScreenContains("Master environment not found")) << session_.ScreenText();
+}
+
+}  // namespace
+}  // namespace kintu
