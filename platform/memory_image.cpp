@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -93,6 +94,9 @@ bool FileMemoryImage::Open(const std::string& path, bool writable) {
   fd_ = fd;
   writable_ = writable;
   size_ = static_cast<size_t>(status.st_size);
+  // Only the first 1 MB and 64 KB can be addressed by segment and offset.
+  size_t addressable = std::min<size_t>(size_, 0x10FFF0);
+  pages_.assign((addressable + kPageBytes - 1) / kPageBytes, {});
   return true;
 }
 
@@ -101,18 +105,38 @@ void FileMemoryImage::Close() {
   fd_ = -1;
   size_ = 0;
   writable_ = false;
+  pages_.clear();
+}
+
+const uint8_t* FileMemoryImage::Page(size_t address) {
+  std::vector<uint8_t>& page = pages_[address / kPageBytes];
+  if (page.empty()) {
+    const size_t start = address / kPageBytes * kPageBytes;
+    std::vector<uint8_t> bytes(std::min(kPageBytes, size_ - start));
+    size_t done = 0;
+    while (done < bytes.size()) {
+      ssize_t got = ::pread(fd_, bytes.data() + done, bytes.size() - done,
+                            static_cast<off_t>(start + done));
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) return nullptr;  // an error, or the file was shortened behind our back
+      done += static_cast<size_t>(got);
+    }
+    page = std::move(bytes);
+  }
+  return page.data();
 }
 
 bool FileMemoryImage::ReadRun(uint16_t segment, uint16_t offset, uint8_t* data,
                               uint16_t count) {
   size_t address;
   if (fd_ < 0 || !ImageAddress(size_, segment, offset, count, &address)) return false;
-  size_t done = 0;
-  while (done < count) {
-    ssize_t got = ::pread(fd_, data + done, count - done, static_cast<off_t>(address + done));
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) return false;  // an error, or the file was shortened behind our back
-    done += static_cast<size_t>(got);
+  for (size_t done = 0; done < count;) {
+    const uint8_t* page = Page(address + done);
+    if (page == nullptr) return false;
+    size_t within = (address + done) % kPageBytes;
+    size_t run = std::min<size_t>(count - done, kPageBytes - within);
+    std::memcpy(data + done, page + within, run);
+    done += run;
   }
   return true;
 }
@@ -133,8 +157,15 @@ bool FileMemoryImage::WriteRun(uint16_t segment, uint16_t offset, const uint8_t*
   while (done < count) {
     ssize_t put = ::pwrite(fd_, data + done, count - done, static_cast<off_t>(address + done));
     if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) return false;
+    if (put <= 0) {
+      pages_.assign(pages_.size(), {});  // the file's bytes are no longer known
+      return false;
+    }
     done += static_cast<size_t>(put);
+  }
+  for (size_t i = 0; i < count; ++i) {
+    std::vector<uint8_t>& page = pages_[(address + i) / kPageBytes];
+    if (!page.empty()) page[(address + i) % kPageBytes] = data[i];
   }
   return true;
 }

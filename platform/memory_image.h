@@ -38,9 +38,10 @@ class MemoryImage final : public RealModeMemory {
   std::vector<uint8_t> bytes_;
 };
 
-// An image file read with pread and written with pwrite, so that every write
-// is in the file at once. Its size is taken when it is opened; it is never
-// grown or truncated.
+// An image file written with pwrite, so that every write is in the file at
+// once. Reads come from pages of the file kept since their first read (and
+// updated by every write): the image is the program's own while it runs.
+// Its size is taken when it is opened; it is never grown or truncated.
 class FileMemoryImage final : public RealModeMemory {
  public:
   FileMemoryImage() = default;
@@ -63,12 +64,17 @@ class FileMemoryImage final : public RealModeMemory {
   size_t Size() const override { return size_; }
 
  private:
+  static constexpr size_t kPageBytes = 4096;
+
+  // The page holding the byte at address, read from the file when first needed.
+  const uint8_t* Page(size_t address);
   bool ReadRun(uint16_t segment, uint16_t offset, uint8_t* data, uint16_t count);
   bool WriteRun(uint16_t segment, uint16_t offset, const uint8_t* data, uint16_t count);
 
   int fd_ = -1;
   bool writable_ = false;
   size_t size_ = 0;
+  std::vector<std::vector<uint8_t>> pages_;  // an empty page is not read yet
 };
 
 // Opens the image file named by KINTU_MEMORY for reading and writing and

@@ -459,7 +459,9 @@ TEST_F(MasterEnvironmentTest, RandomImagesNeverFailUnsafely) {
       if (i >= start && i < start + found.size) continue;
       ASSERT_EQ(memory_.Bytes()[i], before[i]) << "round " << round << " byte " << i;
     }
-    if (stored) EXPECT_EQ(Text(GetEnvironmentValue(found, "A")), "value");
+    if (stored) {
+      EXPECT_EQ(Text(GetEnvironmentValue(found, "A")), "value");
+    }
   }
 }
 

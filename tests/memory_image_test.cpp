@@ -114,6 +114,8 @@ TEST_F(FileMemoryImageTest, WritesReachTheFileAtOnceAndNeverGrowIt) {
   uint16_t word = 0;
   ASSERT_TRUE(memory.ReadWord(1, 0, &word));
   EXPECT_EQ(word, 'A' | ('B' << 8));
+  ASSERT_TRUE(memory.ReadWord(1, 3, &word));
+  EXPECT_EQ(word, 0);
 
   EXPECT_FALSE(memory.WriteBytes(3, 15, data, 2));
   EXPECT_FALSE(memory.FillZero(3, 0, 17));
@@ -122,11 +124,34 @@ TEST_F(FileMemoryImageTest, WritesReachTheFileAtOnceAndNeverGrowIt) {
   // A file shortened behind the image's back is not grown again.
   ASSERT_EQ(truncate(path_.c_str(), 20), 0);
   EXPECT_FALSE(memory.WriteBytes(2, 0, data, 1));
-  uint8_t byte;
-  EXPECT_FALSE(memory.ReadByte(2, 0, &byte));
   struct stat status;
   ASSERT_EQ(stat(path_.c_str(), &status), 0);
   EXPECT_EQ(status.st_size, 20);
+}
+
+TEST_F(FileMemoryImageTest, ReadsAgreeWithWritesAcrossPages) {
+  std::string contents(3 * 4096 + 100, '\0');
+  for (size_t i = 0; i < contents.size(); ++i) contents[i] = static_cast<char>('a' + i % 26);
+  dir_.Write("memory.img", contents);
+  FileMemoryImage memory;
+  ASSERT_TRUE(memory.Open(path_, true));
+  uint8_t byte;
+  ASSERT_TRUE(memory.ReadByte(0x00FF, 0x000F, &byte));  // loads the first page
+  ASSERT_TRUE(memory.ReadByte(0x0200, 0x0000, &byte));  // and the third
+  // A run across both page ends, written and then moved across them again.
+  Bytes run(5000);
+  for (size_t i = 0; i < run.size(); ++i) run[i] = static_cast<uint8_t>(i % 251 + 1);
+  ASSERT_TRUE(memory.WriteBytes(0x00F0, 0x0000, run.data(), 5000));
+  ASSERT_TRUE(memory.MoveBytes(0x00F0, 0x0000, 0x0700, 5000));
+  for (size_t i = 0; i < run.size(); ++i) contents[0xF00 + i] = static_cast<char>(run[i]);
+  for (size_t i = 0; i < run.size(); ++i) contents[0xF00 + 0x700 + i] = static_cast<char>(run[i]);
+  EXPECT_EQ(dir_.Read("memory.img"), contents);
+  Bytes back(contents.size() - 0xF00);
+  for (size_t i = 0; i < back.size(); ++i) {
+    ASSERT_TRUE(memory.ReadByte(0x00F0 + static_cast<uint16_t>(i / 16),
+                                static_cast<uint16_t>(i % 16), &back[i]));
+  }
+  EXPECT_EQ(std::string(back.begin(), back.end()), contents.substr(0xF00));
 }
 
 TEST_F(FileMemoryImageTest, ReadOnlyImageRefusesWrites) {
