@@ -237,54 +237,80 @@ uint16_t InputFile::Close() {
 
 OutputFile::~OutputFile() { Abandon(); }
 
+namespace {
+
+// Where a new file of that name goes: an existing entry of any letter case
+// (through a link, the file it names), else the name as written.
+struct OutputTarget {
+  std::string path;
+  std::string directory;
+  bool exists = false;
+  struct stat info = {};
+};
+
+uint16_t FindTarget(const ShortString& name, OutputTarget* target) {
+  std::string directory, base, existing;
+  SplitLast(PosixPath(name), &directory, &base);
+  if (base.empty() || !ResolvePath(directory, &target->directory) || !IsDirectory(target->directory)) {
+    return kPathNotFound;
+  }
+  target->path = Join(target->directory, FindEntry(target->directory, base, &existing) ? existing : base);
+  struct stat& info = target->info;
+  char real[PATH_MAX];
+  if (lstat(target->path.c_str(), &info) == 0 && S_ISLNK(info.st_mode) && stat(target->path.c_str(), &info) == 0 &&
+      realpath(target->path.c_str(), real) != nullptr) {
+    target->path = real;
+    SplitLast(target->path, &target->directory, &base);
+  }
+  target->exists = stat(target->path.c_str(), &info) == 0;
+  if (target->exists && !MayReplace(target->path, info)) return kAccessDenied;
+  return 0;
+}
+
+// A new file in directory under a name of its own; the descriptor, or -1
+// with *error set.
+int CreateTemporary(const std::string& directory, mode_t mode, std::string* path, uint16_t* error) {
+  static unsigned counter = 0;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    char name[64];
+    std::snprintf(name, sizeof name, ".kintu-%ld-%u.tmp", static_cast<long>(getpid()), counter++);
+    *path = Join(directory, name);
+    // O_EXCL never follows a link and never takes over an existing file.
+    int fd = open(path->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    if (fd >= 0) return fd;
+    if (errno != EEXIST) {
+      *error = CreateError(errno);
+      return -1;
+    }
+  }
+  *error = kAccessDenied;
+  return -1;
+}
+
+}  // namespace
+
 uint16_t OutputFile::Create(const ShortString& name) {
   Abandon();
-  std::string directory, base;
-  SplitLast(PosixPath(name), &directory, &base);
-  std::string resolved_directory;
-  if (base.empty() || !ResolvePath(directory, &resolved_directory) || !IsDirectory(resolved_directory)) {
+  OutputTarget target;
+  uint16_t error = FindTarget(name, &target);
+  if (error != 0) return error;
+  // Room for the names: the temporary one is the directory and 40 more.
+  if (target.path.size() >= sizeof target_path_ || target.directory.size() + 40 >= sizeof temporary_path_) {
     return kPathNotFound;
   }
-  std::string existing;
-  std::string target = Join(resolved_directory, FindEntry(resolved_directory, base, &existing) ? existing : base);
-  // A link to a file is kept: its file is the one replaced.
-  char real[PATH_MAX];
-  struct stat info;
-  bool exists = lstat(target.c_str(), &info) == 0;
-  if (exists && S_ISLNK(info.st_mode) && stat(target.c_str(), &info) == 0 && realpath(target.c_str(), real)) {
-    target = real;
-    SplitLast(target, &resolved_directory, &base);
-  }
-  exists = exists && stat(target.c_str(), &info) == 0;
-  if (exists && !MayReplace(target, info)) return kAccessDenied;
-  mode_t mode = exists ? (info.st_mode & 07777) : 0644;
-
-  static unsigned counter = 0;
+  mode_t mode = target.exists ? (target.info.st_mode & 07777) : 0644;
   std::string temporary;
-  int fd = -1;
-  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    char suffix[64];
-    std::snprintf(suffix, sizeof suffix, ".kintu-%ld-%u.tmp", static_cast<long>(getpid()), counter++);
-    temporary = Join(resolved_directory, suffix);
-    // O_EXCL never follows a link and never takes over an existing file.
-    fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-    if (fd < 0 && errno != EEXIST) return CreateError(errno);
-  }
-  if (fd < 0) return kAccessDenied;
-  if (temporary.size() >= sizeof temporary_path_ || target.size() >= sizeof target_path_) {
-    close(fd);
-    unlink(temporary.c_str());
-    return kPathNotFound;
-  }
-  if (exists) {
+  int fd = CreateTemporary(target.directory, mode, &temporary, &error);
+  if (fd < 0) return error;
+  if (target.exists) {
     fchmod(fd, mode);  // the umask must not narrow the target's permissions
-    if (fchown(fd, static_cast<uid_t>(-1), info.st_gid) != 0) {
+    if (fchown(fd, static_cast<uid_t>(-1), target.info.st_gid) != 0) {
       // Not a member of the target's group: the file keeps the default one.
     }
   }
   descriptor_ = fd;
   std::snprintf(temporary_path_, sizeof temporary_path_, "%s", temporary.c_str());
-  std::snprintf(target_path_, sizeof target_path_, "%s", target.c_str());
+  std::snprintf(target_path_, sizeof target_path_, "%s", target.path.c_str());
   AddPending(temporary_path_);
   return 0;
 }
