@@ -1,6 +1,7 @@
 // The kintu program in a real pseudo terminal: batch files in a temporary
 // directory, the master environment in an image file made by kintu-env.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -161,6 +162,18 @@ TEST_F(KintuProgramTest, EchoedAndBlindParametersReachTheImageOnly) {
   EXPECT_EQ(Variable("MC"), "01");
   EXPECT_EQ(session_.Output().find("s3cr3t"), std::string::npos);
   EXPECT_FALSE(session_.ScreenContains("s3cr3t"));
+}
+
+TEST_F(KintuProgramTest, WithoutATerminalTheMenuSaysSoAndEndsWithZero) {
+  Menu({1});
+  std::string command = "cd '" + dir_.path() + "' && KINTU_MEMORY='" + image_ + "' " +
+                        KINTU_BINARY_DIR + "/kintu </dev/null >out.txt 2>err.txt";
+  int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(dir_.Read("out.txt"), "");
+  EXPECT_NE(dir_.Read("err.txt").find("terminal"), std::string::npos) << dir_.Read("err.txt");
+  EXPECT_EQ(Variable("MC"), "");
 }
 
 TEST_F(KintuProgramTest, WithoutAnImageTheMasterEnvironmentIsNotFound) {

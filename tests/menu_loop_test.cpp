@@ -304,6 +304,18 @@ TEST_F(MenuLoopTest, F2ShowsTheInformationAndReturnsToTheSameEntry) {
   EXPECT_EQ(OpenWindowCount(), 2u);
 }
 
+TEST_F(MenuLoopTest, RefusedF2IsReportedAndHasNoEffect) {
+  // Three more two-byte keys fill the list's key table.
+  for (uint16_t key : {kKeyF3, kKeyF4, kKeyF5}) ASSERT_TRUE(AddPickKey(18, 1, key));
+  Menu("M", {1, 2});
+  backend_.PushKey(kKeyF2);
+  backend_.PushKey(kKeyDown);
+  backend_.PushKey(kKeyEnter);
+  EXPECT_EQ(Run(), 2);
+  EXPECT_TRUE(display_.Showed("Failed to add F2 function"));
+  EXPECT_FALSE(display_.Showed("Program Memory"));
+}
+
 TEST_F(MenuLoopTest, EscInTheParameterDialogReturnsToTheList) {
   Menu("M", {1});
   Batch("M02.BAT", "REM Copy With_a_parameter\r\ncopy %SOURCE% b:\r\n");
