@@ -29,10 +29,12 @@ std::string UpperName(std::string name) {
   return name;
 }
 
-std::string PosixPath(const ShortString& name) {
-  std::string path(reinterpret_cast<const char*>(name.Data()), name.Length());
-  std::replace(path.begin(), path.end(), '\\', '/');
-  return path;
+// False for a name holding a NUL byte: the system would take only the part
+// before it, which names another file.
+bool PosixPath(const ShortString& name, std::string* path) {
+  path->assign(reinterpret_cast<const char*>(name.Data()), name.Length());
+  std::replace(path->begin(), path->end(), '\\', '/');
+  return path->find('\0') == std::string::npos;
 }
 
 // base "" is the current directory.
@@ -201,7 +203,7 @@ InputFile::~InputFile() { Close(); }
 bool InputFile::Open(const ShortString& name) {
   Close();
   std::string path;
-  if (!ResolvePath(PosixPath(name), &path)) return false;
+  if (!PosixPath(name, &path) || !ResolvePath(path, &path)) return false;
   // Non-blocking so that a named pipe cannot hang the open; only regular
   // files are accepted anyway.
   int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
@@ -249,8 +251,9 @@ struct OutputTarget {
 };
 
 uint16_t FindTarget(const ShortString& name, OutputTarget* target) {
-  std::string directory, base, existing;
-  SplitLast(PosixPath(name), &directory, &base);
+  std::string path, directory, base, existing;
+  if (!PosixPath(name, &path)) return kPathNotFound;
+  SplitLast(path, &directory, &base);
   if (base.empty() || !ResolvePath(directory, &target->directory) || !IsDirectory(target->directory)) {
     return kPathNotFound;
   }
@@ -417,8 +420,9 @@ bool DirectorySearch::FindFirst(const ShortString& pattern, uint8_t attributes) 
   delete static_cast<SearchMatches*>(state_);
   state_ = nullptr;
   name_.Clear();
-  std::string directory, name_pattern, resolved;
-  SplitLast(PosixPath(pattern), &directory, &name_pattern);
+  std::string path, directory, name_pattern, resolved;
+  if (!PosixPath(pattern, &path)) return false;
+  SplitLast(path, &directory, &name_pattern);
   if (!ResolvePath(directory, &resolved)) return false;
   DIR* dir = opendir(DirectoryArgument(resolved));
   if (dir == nullptr) return false;

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -66,7 +67,7 @@ TEST(InputFileTest, FindsTheFileWhateverTheCaseOfEachComponent) {
 TEST(InputFileTest, RelativeNamesStartInTheCurrentDirectory) {
   TempDir dir;
   dir.Write("abc.txt", "x");
-  std::string previous = get_current_dir_name();
+  std::string previous = std::filesystem::current_path().string();
   ASSERT_EQ(chdir(dir.path().c_str()), 0);
   InputFile file;
   bool opened = file.Open("ABC.TXT");
@@ -85,6 +86,20 @@ TEST(InputFileTest, WhatCannotBeReadAsAFileDoesNotOpen) {
     EXPECT_FALSE(file.Open(Short(dir.File(name)))) << name;
     EXPECT_FALSE(file.IsOpen());
   }
+}
+
+// The system would stop a name at a NUL byte and find another file.
+TEST(DosFilesTest, ANameWithANulByteNamesNoFile) {
+  TempDir dir;
+  dir.Write("abc", "wrong file");
+  dir.Write("abc01.bat", "wrong file");
+  std::string name = dir.File("abc") + std::string(1, '\0') + "x";
+  InputFile input;
+  EXPECT_FALSE(input.Open(Short(name)));
+  OutputFile output;
+  EXPECT_EQ(output.Create(Short(name)), 3);
+  EXPECT_TRUE(Search(name + "??.bat").empty());
+  EXPECT_EQ(dir.Read("abc"), "wrong file");
 }
 
 TEST(InputFileTest, PrefersTheExactNameAmongNamesThatDifferInCase) {
