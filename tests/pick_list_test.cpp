@@ -215,9 +215,10 @@ TEST_F(PickListTest, ChoiceOutsideTheItemsStartsOnItemOne) {
 TEST_F(PickListTest, EndingCommandsAndLastPickChar) {
   ASSERT_TRUE(AddPickKey(PickCommand::kUser1, 1, kKeyF2));
   ASSERT_TRUE(AddPickKey(20, 1, kKeyF3));  // codes above the User commands are ignored
-  Push({kKeyF3, 0x1E01, kKeyDown, kKeyF2});
+  // Unbound control keys, and clicks while the list's mouse is off, do nothing.
+  Push({kKeyF3, 0x1E01, kMouseLeft, kKeyDown, kKeyF2});
   ASSERT_TRUE(RunMenu(Numbered(5)));
-  EXPECT_EQ(Items(), (std::vector<uint16_t>{1, 1, 1, 2}));
+  EXPECT_EQ(Items(), (std::vector<uint16_t>{1, 1, 1, 1, 2}));
   EXPECT_EQ(ThePickList().last_command, PickCommand::kUser1);
   EXPECT_EQ(ThePickList().last_char, 0xBC);
   EXPECT_EQ(choice_, 2);
@@ -607,6 +608,14 @@ TEST_F(PickListMouseTest, ClicksOnItems) {
   EXPECT_EQ(ThePickList().last_command, PickCommand::kSelect);
   EXPECT_EQ(ThePickList().last_char, 0xEF);
   EXPECT_EQ(choice_, 6);
+}
+
+TEST_F(PickListMouseTest, ClicksAreIgnoredWhileTheListsMouseIsOff) {
+  ThePickList().mouse_on = false;
+  backend_.PushClick(16, 12);
+  backend_.PushKey(kKeyEscape);
+  ASSERT_TRUE(RunMenu(Numbered(5)));
+  EXPECT_EQ(Items(), (std::vector<uint16_t>{1, 1}));
 }
 
 TEST_F(PickListMouseTest, GapsAndButtons) {
