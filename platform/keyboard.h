@@ -15,7 +15,8 @@ IdleHookFunction GetIdleHook();
 uint8_t GetKey();
 // GetKey would return at once.
 bool KeyWaiting();
-// One 16-bit key code.
+// One 16-bit key code. After GetKey gave the 0 of an extended key, the
+// pending scan code comes as that key's code.
 uint16_t GetKeyCode();
 
 // The idle call between polls: blocks until input arrives or the clock's

@@ -10,7 +10,8 @@ namespace kintu {
 
 // A mouse driver was found at start-up (the input source has a mouse).
 bool MousePresent();
-// Reports of button events to this layer from now on; a second call changes nothing.
+// Reports of button events to this layer from now on; a second call changes
+// nothing. Until then the layer sees no mouse events at all.
 void EnableButtonEvents();
 // The last mouse event left at least one button down.
 bool ButtonDown();

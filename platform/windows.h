@@ -31,8 +31,9 @@ WindowDefaults& TheWindowDefaults();
 // Opens a window over the absolute screen rectangle. Saves the covered cells
 // (and the shadow's), draws frame, header, cleared interior and shadow as the
 // defaults say, makes it current with the cursor at its interior's top-left
-// cell. False, showing nothing, when its saved cells cannot be had or the
-// rectangle is not on the screen (low corner right of or below the high one).
+// cell. False, showing nothing, when its saved cells cannot be had, 16
+// windows are open already, or the rectangle is not on the screen (low
+// corner right of or below the high one).
 bool OpenWindow(uint8_t left, uint8_t top, uint8_t right, uint8_t bottom, bool framed,
                 bool cleared, uint8_t interior_attribute, uint8_t frame_attribute,
                 uint8_t header_attribute, const ShortString& header,
