@@ -84,6 +84,7 @@ TEST_F(MenuScreenTest, SetUpDrawsTheMenuScreen) {
   EXPECT_EQ(GetCursor().shape, CursorShape::kInvisible);
   EXPECT_EQ(GetIdleHook(), &ShowClock);
   EXPECT_EQ(OpenWindowCount(), 2u);
+  EXPECT_EQ(TitleBarWindow(), CurrentWindow());
   EXPECT_TRUE(ScreenMatchesGolden("menu_screen"));
 }
 

@@ -152,6 +152,8 @@ void SetUpMenuScreen() {
   ShowClock();
 }
 
+WindowHandle TitleBarWindow() { return TheMenuScreen().title_bar; }
+
 void ShowTitle(const ShortString& title) {
   ShortString shown = title;
   if (shown.Length() > kTitleRoom) shown.SetLength(kTitleRoom);

@@ -7,6 +7,7 @@
 
 #include "common/short_string.h"
 #include "platform/windows.h"
+#include "platform/windows.h"
 
 namespace kintu {
 
@@ -24,6 +25,9 @@ constexpr uint8_t kBackgroundCharacter = 177;
 // first, so that menu switches do not pile windows up.
 void SetUpMenuScreen();
 // The title bar of the menu screen drawn last; nullptr before the first.
+WindowHandle TitleBarWindow();
+// The title bar window of the menu screen on display; nullptr before the
+// first SetUpMenuScreen.
 WindowHandle TitleBarWindow();
 // The title centred on the title bar's middle row; cut to the 77 columns
 // between the bar's borders.
