@@ -152,8 +152,6 @@ void SetUpMenuScreen() {
   ShowClock();
 }
 
-WindowHandle TitleBarWindow() { return TheMenuScreen().title_bar; }
-
 void ShowTitle(const ShortString& title) {
   ShortString shown = title;
   if (shown.Length() > kTitleRoom) shown.SetLength(kTitleRoom);

@@ -26,9 +26,6 @@ constexpr uint8_t kBackgroundCharacter = 177;
 void SetUpMenuScreen();
 // The title bar of the menu screen drawn last; nullptr before the first.
 WindowHandle TitleBarWindow();
-// The title bar window of the menu screen on display; nullptr before the
-// first SetUpMenuScreen.
-WindowHandle TitleBarWindow();
 // The title centred on the title bar's middle row; cut to the 77 columns
 // between the bar's borders.
 void ShowTitle(const ShortString& title);
