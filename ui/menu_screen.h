@@ -7,7 +7,6 @@
 
 #include "common/short_string.h"
 #include "platform/windows.h"
-#include "platform/windows.h"
 
 namespace kintu {
 
