@@ -250,6 +250,18 @@ TEST_F(MenuScreenTest, KeyTypedAheadDoesNotCloseTheInfoWindow) {
   EXPECT_EQ(backend_.PendingInput(), 0u);  // both were discarded
 }
 
+TEST_F(MenuScreenMouseTest, KeysAndClicksFromBeforeTheInfoWindowAllGo) {
+  EnableButtonEvents();
+  DrawMenu();
+  backend_.PushText("a");
+  backend_.PushClick(30, 12);
+  backend_.PushText("b");
+  backend_.PushClick(31, 12, kRightButton);
+  EXPECT_THROW(ShowInfoWindow(1), ScriptExhausted);
+  EXPECT_EQ(OpenWindowCount(), 3u);
+  EXPECT_EQ(backend_.PendingInput(), 0u);
+}
+
 TEST_F(MenuScreenTest, WithoutMouseOnlyAKeyClosesTheInfoWindow) {
   DrawMenu();
   backend_.PushClick(30, 12);

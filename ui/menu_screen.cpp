@@ -101,6 +101,14 @@ void DiscardInput() {
   while (ButtonDown()) TakeButton();
 }
 
+// Keys and buttons arrive in one stream here, so a key typed behind a click
+// is only seen once the click is taken: repeat until nothing is left.
+void DiscardEarlierInput() {
+  do {
+    DiscardInput();
+  } while (KeyWaiting() || ButtonDown());
+}
+
 void WriteInfoLine(WindowHandle window, uint8_t row, const char* label, const ShortString& value) {
   ShortString line(label);
   line.Append(value);
@@ -199,7 +207,7 @@ void ShowInfoWindow(uint16_t choice) {
 
   // Nothing typed or clicked before the window counts; the key or button
   // that ends it goes no further.
-  DiscardInput();
+  DiscardEarlierInput();
   for (;;) {
     ShowClock();
     if (ButtonDown() || KeyWaiting()) break;
