@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "common/program_end.h"
 #include "platform/cell_buffer.h"
 #include "platform/headless.h"
 #include "tests/support/golden.h"
@@ -220,6 +221,18 @@ TEST_F(WindowsTest, StandardOutputWrapsAndScrollsInsideTheInterior) {
   EXPECT_EQ(TheScreen().At(5, 11).character, 205);  // the frame never scrolls
 }
 
+TEST_F(WindowsTest, MessagesGoToTheCurrentWindowWhileOneIsOpen) {
+  WriteLine("before the screen");
+  EXPECT_EQ(backend_.StandardOutput(), "before the screen\r\n");
+  ASSERT_TRUE(OpenWindow(10, 5, 30, 8, true, true, 0x2F, 0x2F, 0x2F, ""));
+  WriteLine("in the window");
+  EXPECT_EQ(Row(6, 11, 23), "in the window");
+  EXPECT_EQ(TheScreen().At(6, 11).attribute, 0x2F);
+  EXPECT_EQ(GetCursor().row, 7);
+  EXPECT_EQ(GetCursor().column, 11);
+  EXPECT_EQ(backend_.StandardOutput(), "before the screen\r\n");
+}
+
 TEST_F(WindowsTest, OpenFailsShowingNothingWhenSavedCellsDoNotFit) {
   FillPattern();
   Screen before = TheScreen();
@@ -252,7 +265,9 @@ TEST_F(WindowsTest, CellBufferStorageAndItsLimits) {
   EXPECT_FALSE(CreateCellBuffer(1, 1, &second));  // the one page is lent out
   FreeCellBuffer(page);
   EXPECT_EQ(page.cells, nullptr);
-  EXPECT_FALSE(CreateCellBuffer(1, 32761, &second));  // 65522 bytes
+  // Over 65520 bytes; the page itself holds only 7200 cells, so these fail
+  // for want of storage as well.
+  EXPECT_FALSE(CreateCellBuffer(1, 32761, &second));
   EXPECT_FALSE(CreateCellBuffer(256, 256, &second));
   SetCellBufferStorageAvailable(false);
   EXPECT_FALSE(CreateCellBuffer(60, 120, &second));
