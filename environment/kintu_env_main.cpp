@@ -303,6 +303,47 @@ int OpenImage(int argc, char** argv, FileMemoryImage* image,
   return 0;
 }
 
+// NAME to VALUE of entries; the first entry of a name counts, as in a lookup.
+std::map<std::string, std::string> FirstValues(const std::vector<std::string>& entries) {
+  std::map<std::string, std::string> values;
+  for (const std::string& entry : entries) {
+    std::string name, value;
+    if (SplitEntry(entry, &name, &value)) values.emplace(name, value);
+  }
+  return values;
+}
+
+// A name that an action needs; false, with a warning, when sh cannot take it.
+bool Actionable(const std::string& name) {
+  if (IsShellName(name)) return true;
+  Error("skipping '" + Visible(name) + "': not a sh variable name");
+  return false;
+}
+
+// The statements that make the caller's environment agree with the image:
+// exports in the image's order, then unsets.
+std::string ExportStatements(const std::vector<std::string>& image_entries) {
+  const std::map<std::string, std::string> held = FirstValues(image_entries);
+  std::vector<std::string> caller_entries;
+  for (char** entry = environ; *entry != nullptr; ++entry) caller_entries.push_back(*entry);
+  const std::map<std::string, std::string> caller = FirstValues(caller_entries);
+
+  std::string out;
+  std::set<std::string> done;
+  for (const std::string& entry : image_entries) {
+    std::string name, value;
+    if (!SplitEntry(entry, &name, &value) || !done.insert(name).second) continue;
+    auto mine = caller.find(name);
+    if (LeftAlone(name) || (mine != caller.end() && mine->second == value)) continue;
+    if (Actionable(name)) out += "export " + name + "=" + ShellQuote(value) + "\n";
+  }
+  for (const auto& [name, value] : caller) {
+    if (held.count(name) != 0 || LeftAlone(name)) continue;
+    if (Actionable(name)) out += "unset " + name + "\n";
+  }
+  return out;
+}
+
 int Export(int argc, char** argv) {
   if (WantsHelp(argc, argv, 2)) {
     std::fputs(kExportHelp, stdout);
@@ -321,39 +362,7 @@ int Export(int argc, char** argv) {
     return kFailed;
   }
 
-  // The first entry of a name counts, as in a lookup.
-  std::map<std::string, std::string> held, caller;
-  for (const std::string& entry : entries.entries) {
-    std::string name, value;
-    if (SplitEntry(entry, &name, &value)) held.emplace(name, value);
-  }
-  for (char** entry = environ; *entry != nullptr; ++entry) {
-    std::string name, value;
-    if (SplitEntry(*entry, &name, &value)) caller.emplace(name, value);
-  }
-
-  std::string out;
-  std::set<std::string> done;
-  for (const std::string& entry : entries.entries) {
-    std::string name, value;
-    if (!SplitEntry(entry, &name, &value) || !done.insert(name).second) continue;
-    auto mine = caller.find(name);
-    if (LeftAlone(name) || (mine != caller.end() && mine->second == value)) continue;
-    if (!IsShellName(name)) {
-      Error("skipping '" + Visible(name) + "': not a sh variable name");
-      continue;
-    }
-    out += "export " + name + "=" + ShellQuote(value) + "\n";
-  }
-  for (const auto& [name, value] : caller) {
-    if (held.count(name) != 0 || LeftAlone(name)) continue;
-    if (!IsShellName(name)) {
-      Error("skipping '" + Visible(name) + "': not a sh variable name");
-      continue;
-    }
-    out += "unset " + name + "\n";
-  }
-  std::fputs(out.c_str(), stdout);
+  std::fputs(ExportStatements(entries.entries).c_str(), stdout);
   return Finish();
 }
 
