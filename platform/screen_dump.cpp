@@ -76,16 +76,27 @@ std::string DumpScreen(const Screen& screen) {
   return out;
 }
 
+namespace {
+
+// A line without its end, which a checkout may have turned into CR LF.
+bool NextLine(std::istringstream& in, std::string* line) {
+  if (!std::getline(in, *line)) return false;
+  if (!line->empty() && line->back() == '\r') line->pop_back();
+  return true;
+}
+
+}  // namespace
+
 bool ParseScreenDump(const std::string& text, Screen* screen) {
   std::istringstream in(text);
   std::string line;
   for (int row = 0; row < kScreenRows; ++row) {
-    if (!std::getline(in, line) || !ParseCharacterLine(line, screen->cells[row])) return false;
+    if (!NextLine(in, &line) || !ParseCharacterLine(line, screen->cells[row])) return false;
   }
   for (int row = 0; row < kScreenRows; ++row) {
-    if (!std::getline(in, line) || !ParseAttributeLine(line, screen->cells[row])) return false;
+    if (!NextLine(in, &line) || !ParseAttributeLine(line, screen->cells[row])) return false;
   }
-  return !std::getline(in, line);
+  return !NextLine(in, &line);
 }
 
 }  // namespace kintu
