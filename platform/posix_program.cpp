@@ -98,6 +98,8 @@ void WakeInput(char byte) {
 
 void HandleResize(int) { WakeInput(kWakeResize); }
 
+void SetHandler(int signal_number, void (*handler)(int));
+
 // A stop from outside: the terminal is given back while the program is
 // stopped and taken again when it continues.
 void HandleStop(int) {
@@ -106,11 +108,23 @@ void HandleStop(int) {
   WriteAllRaw(STDOUT_FILENO, program.saved.restore, program.saved.restore_length);
   tcsetattr(STDIN_FILENO, TCSADRAIN, &program.saved.modes);
   signal(SIGTSTP, SIG_DFL);
+  sigset_t stop;
+  sigemptyset(&stop);
+  sigaddset(&stop, SIGTSTP);
+  sigprocmask(SIG_UNBLOCK, &stop, nullptr);
   raise(SIGTSTP);
   // Continued.
-  signal(SIGTSTP, HandleStop);
+  SetHandler(SIGTSTP, HandleStop);
   tcsetattr(STDIN_FILENO, TCSADRAIN, &program.raw);
   // The rest (keypad, mouse reports, the picture) comes from the input wait.
+  WakeInput(kWakeContinue);
+  errno = saved_errno;
+}
+
+// Continued after any stop: the shell may have set its own modes meanwhile.
+void HandleContinue(int) {
+  int saved_errno = errno;
+  tcsetattr(STDIN_FILENO, TCSADRAIN, &Program().raw);
   WakeInput(kWakeContinue);
   errno = saved_errno;
 }
@@ -197,6 +211,7 @@ bool StartTerminal() {
   }
   SetHandler(SIGWINCH, HandleResize);
   SetHandler(SIGTSTP, HandleStop);
+  SetHandler(SIGCONT, HandleContinue);
   int columns, rows;
   TerminalSize(&columns, &rows);
   program.output = new (program.output_room) TerminalOutput(STDOUT_FILENO, program.profile, columns, rows);
@@ -229,6 +244,7 @@ void RestoreTerminal() {
   for (int s : kEndSignals) signal(s, SIG_DFL);
   signal(SIGWINCH, SIG_DFL);
   signal(SIGTSTP, SIG_DFL);
+  signal(SIGCONT, SIG_DFL);
   program.input->~TerminalInput();
   program.output->~TerminalOutput();
   program.input = nullptr;

@@ -177,7 +177,8 @@ bool PtySession::Launch(const std::function<void()>& run_child, const PtyOptions
       .resize = nullptr,
       .sb_pushline =
           [](int, const VTermScreenCell*, void* user) {
-            ++static_cast<PtySession*>(user)->scrolled_lines_;
+            auto* self = static_cast<PtySession*>(user);
+            if (!self->resizing_) ++self->scrolled_lines_;
             return 1;
           },
       .sb_popline = nullptr,
@@ -194,6 +195,7 @@ bool PtySession::Launch(const std::function<void()>& run_child, const PtyOptions
 }
 
 bool PtySession::Write(std::string_view bytes) {
+  if (master_ < 0) return false;
   while (!bytes.empty()) {
     ssize_t n = write(master_, bytes.data(), bytes.size());
     if (n < 0 && errno == EINTR) continue;
@@ -241,8 +243,15 @@ bool PtySession::WaitFor(const std::function<bool(const PtySession&)>& predicate
   for (;;) {
     Pump(0);
     if (predicate(*this)) return true;
-    if (output_ended_ || RemainingMs(deadline) == 0) return false;
-    Pump(RemainingMs(deadline));
+    if (RemainingMs(deadline) == 0) return false;
+    // Short slices: a predicate may look at more than the output (the
+    // terminal's modes, the child's state).
+    int slice = RemainingMs(deadline) < 20 ? RemainingMs(deadline) : 20;
+    if (output_ended_) {
+      poll(nullptr, 0, slice);
+    } else {
+      Pump(slice);
+    }
   }
 }
 
@@ -340,8 +349,18 @@ void PtySession::Resize(int columns, int rows) {
   winsize size{};
   size.ws_row = static_cast<unsigned short>(rows);
   size.ws_col = static_cast<unsigned short>(columns);
+  // Rows the emulator drops when it shrinks are no scrolling by the child.
+  resizing_ = true;
   vterm_set_size(emulator_->vt, rows, columns);
+  resizing_ = false;
   ioctl(master_, TIOCSWINSZ, &size);
+}
+
+void PtySession::CloseTerminal() {
+  Pump(0);
+  if (master_ >= 0) close(master_);
+  master_ = -1;
+  output_ended_ = true;
 }
 
 bool PtySession::Signal(int signal_number) {
@@ -384,7 +403,7 @@ int PtySession::TermSignal() const { return exited_ && WIFSIGNALED(status_) ? WT
 
 termios PtySession::TermiosNow() const {
   termios now{};
-  tcgetattr(master_, &now);
+  if (master_ >= 0) tcgetattr(master_, &now);
   return now;
 }
 

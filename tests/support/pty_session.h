@@ -77,8 +77,8 @@ class PtySession {
   // Reads what arrives within timeout_ms (0: only what is there); true when
   // anything came.
   bool Pump(int timeout_ms);
-  // Pumps until the predicate holds; false when the timeout passed first or
-  // the output ended without it.
+  // Pumps until the predicate holds, looking at it whenever output arrives
+  // and every 20 ms; false when the timeout passed first.
   bool WaitFor(const std::function<bool(const PtySession&)>& predicate,
                int timeout_ms = kDefaultWaitMs);
   bool WaitForText(std::string_view text, int timeout_ms = kDefaultWaitMs);
@@ -105,7 +105,7 @@ class PtySession {
   // VTERM_PROP_CURSORSHAPE_BLOCK (1), _UNDERLINE (2) or _BAR_LEFT (3).
   int CursorShape() const { return cursor_shape_; }
   bool AlternateScreenSeen() const { return alternate_screen_seen_; }
-  // Lines that scrolled off the emulated screen's top so far.
+  // Lines that the child's output scrolled off the emulated screen's top.
   int ScrolledLines() const { return scrolled_lines_; }
   int ScreenRows() const { return rows_; }
   int ScreenColumns() const { return columns_; }
@@ -113,6 +113,10 @@ class PtySession {
   // Sets the pty's window size (the child gets SIGWINCH) and the emulator's.
   void Resize(int columns, int rows);
   bool Signal(int signal_number);
+  // Closes the terminal as a closed terminal window does: the child gets
+  // SIGHUP and reads and writes fail with EIO. Screen and output stay
+  // readable; nothing more arrives.
+  void CloseTerminal();
   // Pumps output until the child has ended; false when it is still running.
   bool WaitExit(int timeout_ms = kDefaultWaitMs);
   bool Exited() const { return exited_; }
@@ -144,6 +148,7 @@ class PtySession {
   int cursor_shape_ = 1;
   bool alternate_screen_seen_ = false;
   int scrolled_lines_ = 0;
+  bool resizing_ = false;
   std::unique_ptr<Emulator> emulator_;
 };
 

@@ -1,0 +1,186 @@
+// The program's hold on the terminal: raw modes while it runs, and the
+// terminal given back as it was at every kind of end, the last picture
+// left standing.
+#include "platform/posix_program.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+
+#include "common/program_end.h"
+#include "platform/backend.h"
+#include "platform/key_codes.h"
+#include "platform/keyboard.h"
+#include "platform/mouse.h"
+#include "platform/windows.h"
+#include "tests/support/pty_session.h"
+
+namespace kintu {
+namespace {
+
+bool Contains(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
+
+// A program that takes the terminal, shows a line, asks for mouse reports,
+// puts the cursor where a choice leaves it and reads keys until Enter.
+int WaitingProgram() {
+  if (!StartTerminal()) return 9;
+  EnableButtonEvents();
+  ScreenWrite("KINTU READY", 3, 10, 0x1F);
+  MoveCursor(6, 1);
+  SetCursorShape(CursorShape::kNormal);
+  while (GetKeyCode() != kKeyEnter) {
+  }
+  EndProgram(42);
+}
+
+void StartWaiting(PtySession& session) {
+  ASSERT_TRUE(session.StartFunction(WaitingProgram));
+  ASSERT_TRUE(session.WaitForText("KINTU READY"));
+}
+
+// Modes as they were, cursor visible, mouse reports and colours off, no
+// alternate screen, and the picture still there.
+void ExpectTerminalGivenBack(const PtySession& session) {
+  EXPECT_TRUE(SameTerminalModes(session.TermiosAtStart(), session.TermiosNow()));
+  EXPECT_TRUE(session.CursorVisible());
+  const std::string& out = session.Output();
+  EXPECT_GT(out.rfind("\x1b[?1003l"), out.rfind("\x1b[?1003h"));
+  EXPECT_GT(out.rfind("\x1b[?1006l"), out.rfind("\x1b[?1006h"));
+  EXPECT_TRUE(Contains(out.substr(out.rfind("\x1b[?1003l")), "\x1b[m"));
+  EXPECT_FALSE(session.AlternateScreenSeen());
+  EXPECT_FALSE(Contains(out, "\x1b[?1049h"));
+  EXPECT_TRUE(session.ScreenContains("KINTU READY"));
+}
+
+class TerminalModesTest : public testing::Test {
+ protected:
+  void StartWaiting() { kintu::StartWaiting(session_); }
+  void ExpectTerminalGivenBack() { kintu::ExpectTerminalGivenBack(session_); }
+
+  PtySession session_;
+};
+
+TEST_F(TerminalModesTest, RunsRawWithoutSignalKeysOrFlowControl) {
+  StartWaiting();
+  termios raw = session_.TermiosNow();
+  EXPECT_EQ(raw.c_lflag & (ICANON | ECHO | ISIG | IEXTEN), 0u);
+  EXPECT_EQ(raw.c_iflag & (IXON | ICRNL), 0u);
+  EXPECT_TRUE(Contains(session_.Output(), "\x1b[?1003h\x1b[?1006h"));
+  session_.Write("\r");
+  ASSERT_TRUE(session_.WaitExit());
+}
+
+TEST_F(TerminalModesTest, NormalEndGivesTheTerminalBackWithCursorAtTheHandOffPlace) {
+  StartWaiting();
+  session_.Write("\r");
+  ASSERT_TRUE(session_.WaitExit());
+  EXPECT_EQ(session_.ExitCode(), 42);
+  ExpectTerminalGivenBack();
+  EXPECT_EQ(session_.CursorRow(), 6);
+  EXPECT_EQ(session_.CursorColumn(), 1);
+  EXPECT_EQ(session_.DosCellAt(3, 10).attribute, 0x1F);
+}
+
+TEST_F(TerminalModesTest, SignalsFromOutsideRestoreTheTerminalAndEndWithZero) {
+  for (int signal_number : {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) {
+    PtySession session;
+    kintu::StartWaiting(session);
+    SCOPED_TRACE(strsignal(signal_number));
+    ASSERT_TRUE(session.Signal(signal_number));
+    ASSERT_TRUE(session.WaitExit());
+    EXPECT_EQ(session.TermSignal(), 0);
+    EXPECT_EQ(session.ExitCode(), 0);
+    kintu::ExpectTerminalGivenBack(session);
+  }
+}
+
+TEST_F(TerminalModesTest, VanishedTerminalEndsWithZero) {
+  StartWaiting();
+  session_.CloseTerminal();
+  ASSERT_TRUE(session_.WaitExit());
+  EXPECT_EQ(session_.TermSignal(), 0);
+  EXPECT_EQ(session_.ExitCode(), 0);
+}
+
+TEST_F(TerminalModesTest, FatalErrorWritesIntoTheScreenAndRestores) {
+  ASSERT_TRUE(session_.StartFunction([] {
+    if (!StartTerminal()) return 9;
+    ScreenWrite("KINTU READY", 3, 10, 0x1F);
+    MoveCursor(10, 1);
+    FatalError(kAccessDenied, "MENUK.CFG");
+  }));
+  ASSERT_TRUE(session_.WaitExit());
+  EXPECT_EQ(session_.ExitCode(), 5);
+  EXPECT_EQ(session_.Row(10).substr(0, 30), "Runtime error 005 at MENUK.CFG");
+  EXPECT_TRUE(SameTerminalModes(session_.TermiosAtStart(), session_.TermiosNow()));
+  EXPECT_TRUE(session_.CursorVisible());
+}
+
+TEST_F(TerminalModesTest, NoTerminalOnInputOrOutputLeavesEverythingAsItWas) {
+  for (int redirected : {STDIN_FILENO, STDOUT_FILENO}) {
+    PtySession session;
+    ASSERT_TRUE(session.StartFunction([redirected] {
+      int null_fd = open("/dev/null", O_RDWR);
+      dup2(null_fd, redirected);
+      if (StartTerminal()) return 1;
+      // Messages still reach standard output.
+      StartNumberModeOutput();
+      WriteLine("no screen");
+      EndProgram(TerminalStarted() ? 2 : 3);
+    }));
+    ASSERT_TRUE(session.WaitExit());
+    SCOPED_TRACE(redirected);
+    EXPECT_EQ(session.ExitCode(), 3);
+    EXPECT_TRUE(SameTerminalModes(session.TermiosAtStart(), session.TermiosNow()));
+    EXPECT_EQ(session.Output(), redirected == STDIN_FILENO ? "no screen\r\n" : "");
+  }
+}
+
+TEST_F(TerminalModesTest, ResizeRepaintsWhatFits) {
+  StartWaiting();
+  session_.Resize(20, 4);
+  ASSERT_TRUE(session_.WaitFor([](const PtySession& s) { return s.Row(3) == "         KINTU READY"; }));
+  session_.Resize(80, 25);
+  // Growing back: only a repaint brings the cut-off part back.
+  ASSERT_TRUE(session_.WaitFor([](const PtySession& s) { return s.ScreenContains("KINTU READY"); }));
+  EXPECT_EQ(session_.DosCellAt(3, 20).attribute, 0x1F);
+  EXPECT_EQ(session_.ScrolledLines(), 0);
+  session_.Write("\r");
+  ASSERT_TRUE(session_.WaitExit());
+  EXPECT_EQ(session_.ExitCode(), 42);
+}
+
+// The child leads a process group of its own that no shell watches, so the
+// kernel drops the stop itself: what is seen is the terminal given back,
+// taken again and the picture repainted, as after a real stop and continue.
+TEST_F(TerminalModesTest, StopAndContinueGiveTheTerminalBackAndRepaint) {
+  StartWaiting();
+  session_.TakeOutput();
+  ASSERT_TRUE(session_.Signal(SIGTSTP));
+  ASSERT_TRUE(session_.WaitFor([](const PtySession& s) {
+    size_t restore = s.Output().rfind("\x1b[?1003l");
+    return restore != std::string::npos && s.Output().find("KINTU READY", restore) != std::string::npos;
+  }));
+  std::string stopped = session_.TakeOutput();
+  // Keypad and mouse modes again after the restore.
+  EXPECT_LT(stopped.find("\x1b[?1003l"), stopped.rfind("\x1b[?1003h"));
+  EXPECT_EQ(session_.TermiosNow().c_lflag & ICANON, 0u);
+  // A stop that cannot be caught: the continue alone repaints.
+  size_t mark = session_.Output().size();
+  ASSERT_TRUE(session_.Signal(SIGSTOP));
+  ASSERT_TRUE(session_.Signal(SIGCONT));
+  ASSERT_TRUE(session_.WaitFor(
+      [mark](const PtySession& s) { return s.Output().find("KINTU READY", mark) != std::string::npos; }));
+  session_.Write("\r");
+  ASSERT_TRUE(session_.WaitExit());
+  EXPECT_EQ(session_.ExitCode(), 42);
+  ExpectTerminalGivenBack();
+}
+
+}  // namespace
+}  // namespace kintu
