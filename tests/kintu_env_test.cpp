@@ -165,8 +165,12 @@ TEST(KintuEnvTest, CreateReplacesOnlyAnEmptyFileOfTheCaller) {
   dir.Write("taken", "precious");
   ASSERT_EQ(symlink(dir.File("taken").c_str(), dir.File("link").c_str()), 0);
 
+  ASSERT_EQ(chmod(dir.File("empty").c_str(), 0644), 0);
   EXPECT_EQ(RunShell(dir, kTool + " create " + dir.File("empty") + " A=1").status, 0);
   EXPECT_GT(dir.Read("empty").size(), 1024u);
+  struct stat status;
+  ASSERT_EQ(stat(dir.File("empty").c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 07777, 0600u);
   for (const char* name : {"taken", "link", "empty"}) {
     Result run = RunShell(dir, kTool + " create " + dir.File(name) + " A=2");
     EXPECT_EQ(run.status, 1) << name;
