@@ -97,6 +97,58 @@ TEST(TerminalInputTest, KeySequencesGiveTheirPcCodes) {
   }
 }
 
+TermKeyKey Key(TermKeyType type, long value, int modifiers = 0) {
+  TermKeyKey key{};
+  key.type = type;
+  key.modifiers = modifiers;
+  if (type == TERMKEY_TYPE_UNICODE) key.code.codepoint = value;
+  if (type == TERMKEY_TYPE_FUNCTION) key.code.number = static_cast<int>(value);
+  if (type == TERMKEY_TYPE_KEYSYM) key.code.sym = static_cast<TermKeySym>(value);
+  return key;
+}
+
+TEST(TerminalInputTest, DecodedKeysWithModifiersGiveTheBiosCodes) {
+  struct Case {
+    TermKeyKey key;
+    std::vector<uint16_t> codes;
+  };
+  const Case cases[] = {
+      {Key(TERMKEY_TYPE_KEYSYM, TERMKEY_SYM_UP, TERMKEY_KEYMOD_CTRL), {0x8D00}},
+      {Key(TERMKEY_TYPE_KEYSYM, TERMKEY_SYM_LEFT, TERMKEY_KEYMOD_SHIFT), {kKeyLeft}},
+      {Key(TERMKEY_TYPE_KEYSYM, TERMKEY_SYM_PAGEUP, TERMKEY_KEYMOD_CTRL), {0x8400}},
+      {Key(TERMKEY_TYPE_KEYSYM, TERMKEY_SYM_KPENTER), {kKeyEnter}},
+      {Key(TERMKEY_TYPE_KEYSYM, TERMKEY_SYM_BEGIN), {}},  // keypad 5: no PC code
+      {Key(TERMKEY_TYPE_FUNCTION, 13), {0x5400}},          // xterm's Shift-F1
+      {Key(TERMKEY_TYPE_FUNCTION, 25), {0x5E00}},          // Ctrl-F1
+      {Key(TERMKEY_TYPE_FUNCTION, 49), {0x6800}},          // Alt-F1
+      {Key(TERMKEY_TYPE_FUNCTION, 40), {}},
+      {Key(TERMKEY_TYPE_FUNCTION, 12, TERMKEY_KEYMOD_ALT), {0x8C00}},
+      {Key(TERMKEY_TYPE_UNICODE, 'x', TERMKEY_KEYMOD_ALT), {0x2D00}},
+      {Key(TERMKEY_TYPE_UNICODE, '1', TERMKEY_KEYMOD_ALT), {kKeyEscape, 0x0231}},
+      {Key(TERMKEY_TYPE_KEYSYM, TERMKEY_SYM_ESCAPE, TERMKEY_KEYMOD_ALT), {kKeyEscape, kKeyEscape}},
+      {Key(TERMKEY_TYPE_UNICODE, 'c', TERMKEY_KEYMOD_CTRL), {0x2E03}},
+      {Key(TERMKEY_TYPE_UNICODE, ']', TERMKEY_KEYMOD_CTRL), {0x1A1D}},
+      {Key(TERMKEY_TYPE_UNICODE, ' ', TERMKEY_KEYMOD_CTRL), {0x0300}},
+      {Key(TERMKEY_TYPE_UNICODE, 0x2591), {0x00B0}},  // light shade, no scan code
+      {Key(TERMKEY_TYPE_UNICODE, 0x20AC), {}},
+  };
+  for (const Case& c : cases) {
+    uint16_t codes[2] = {0xFFFF, 0xFFFF};
+    int count = PcKeyCodes(c.key, nullptr, codes);
+    EXPECT_EQ(std::vector<uint16_t>(codes, codes + count), c.codes)
+        << c.key.type << " " << c.key.code.codepoint << " mods " << c.key.modifiers;
+  }
+}
+
+TEST(TerminalInputTest, TerminalWithoutUtf8DeliversItsBytesAsCodePage437) {
+  TerminalProfile latin1;
+  BuildGlyphTables("ISO-8859-1", &latin1);
+  uint16_t code = 0;
+  ASSERT_TRUE(PcKeyCode(Key(TERMKEY_TYPE_UNICODE, 0xE9), latin1.typed_high_byte, &code));
+  EXPECT_EQ(code & 0xFF, 0x82);
+  EXPECT_FALSE(PcKeyCode(Key(TERMKEY_TYPE_UNICODE, 0xA4), latin1.typed_high_byte, &code));
+}
+
 TEST(TerminalInputTest, CharactersComeAsCodePage437AndOthersAreDropped) {
   PipeInput pipe;
   // é, ─ and ° are in the code page; € and the emoji are not.

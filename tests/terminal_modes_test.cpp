@@ -99,12 +99,24 @@ TEST_F(TerminalModesTest, SignalsFromOutsideRestoreTheTerminalAndEndWithZero) {
   }
 }
 
-TEST_F(TerminalModesTest, VanishedTerminalEndsWithZero) {
-  StartWaiting();
-  session_.CloseTerminal();
-  ASSERT_TRUE(session_.WaitExit());
-  EXPECT_EQ(session_.TermSignal(), 0);
-  EXPECT_EQ(session_.ExitCode(), 0);
+TEST(TerminalVanishedTest, ClosedTerminalEndsWithZero) {
+  // With the hang-up signal, and without it (ignored by whoever started
+  // the program): then the failing reads end it.
+  for (bool ignore_hangup : {false, true}) {
+    PtySession session;
+    ASSERT_TRUE(session.StartFunction([ignore_hangup] {
+      if (!StartTerminal()) return 9;
+      if (ignore_hangup) signal(SIGHUP, SIG_IGN);
+      ScreenWrite("KINTU READY", 3, 10, 0x1F);
+      for (;;) GetKeyCode();
+    }));
+    ASSERT_TRUE(session.WaitForText("KINTU READY"));
+    session.CloseTerminal();
+    SCOPED_TRACE(ignore_hangup);
+    ASSERT_TRUE(session.WaitExit());
+    EXPECT_EQ(session.TermSignal(), 0);
+    EXPECT_EQ(session.ExitCode(), 0);
+  }
 }
 
 TEST_F(TerminalModesTest, FatalErrorWritesIntoTheScreenAndRestores) {
