@@ -306,6 +306,16 @@ TEST_F(LineEditorTest, SettingsChangeTheDefaults) {
   EXPECT_EQ(TheScreen().At(1, 3), (Cell{'.', kText}));
 }
 
+TEST_F(LineEditorTest, FullTextStartsOnItsLastPlaceWhenTheCursorMayNotPassTheEnd) {
+  // Found by fuzzing: the start placed the cursor one cell behind the field.
+  TheEditSettings().CursorPastEnd = false;
+  EditState state;
+  StartEdit(&state, "abc", 3);
+  EXPECT_EQ(state.position, 3);
+  Edit("abc", 3, {kEnter});
+  EXPECT_EQ(CursorColumns(), (std::vector<uint8_t>{3}));
+}
+
 TEST_F(LineEditorTest, StateMachineKeepsPositionWithinTheText) {
   // Applied directly, the commands never leave the cursor beyond the text.
   const EditCommand commands[] = {EditCommand::Right, EditCommand::End,  EditCommand::WordRight,

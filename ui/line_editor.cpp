@@ -71,8 +71,10 @@ ShortString Truncated(const ShortString& text, uint8_t maximum) {
   return text.Length() > maximum ? text.Copy(1, maximum) : text;
 }
 
+// Behind the text never lies past the field's last place.
 void PlaceStart(EditState* state) {
   state->position = g_settings.StartAtEnd ? uint8_t(state->text.Length() + 1) : 1;
+  if (state->position > EditPositionLimit(*state)) state->position = EditPositionLimit(*state);
 }
 
 bool IsBlank(const ShortString& text, int position) { return text.At(position) == ' '; }
