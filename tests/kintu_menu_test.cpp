@@ -153,6 +153,23 @@ TEST_P(KintuMenuTest, TerminateWhileTheMenuIsUpEndsTheMenuAndRemovesTheImage) {
   EXPECT_TRUE(SameTerminalModes(session_.TermiosAtStart(), session_.TermiosNow()));
 }
 
+TEST_P(KintuMenuTest, CtrlCStopsTheRunningEntryAndTheMenuComesBack) {
+  menu_.Write("M01.BAT", "REM Slow Takes its time\necho entry-ran\nsleep 30\ntouch late.txt\n");
+  ASSERT_NO_FATAL_FAILURE(StartMenu("M"));
+  ASSERT_TRUE(session_.Write("\r"));
+  ASSERT_TRUE(session_.WaitForText("entry-ran")) << session_.ScreenText();
+
+  ASSERT_TRUE(session_.Write("\x03"));
+  ASSERT_TRUE(session_.WaitFor([](const PtySession& s) {
+    return !s.ScreenContains("entry-ran") && s.ScreenContains("Menu Options");
+  })) << session_.ScreenText();
+  LeaveWithEsc();
+
+  EXPECT_EQ(session_.ExitCode(), 0);
+  EXPECT_FALSE(std::filesystem::exists(menu_.File("late.txt")));
+  EXPECT_EQ(EntryCount(tmp_.path()), 0u);
+}
+
 TEST_P(KintuMenuTest, FatalErrorOfTheMenuEndsTheSessionWithItsCode) {
   menu_.Write("M01.BAT", "REM First Writes a file\ntouch ran.txt\n");
   menu_.Write("MK.CFG", "Title\r\nHeader\r\nabc\r\n");  // a malformed count
