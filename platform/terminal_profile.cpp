@@ -127,6 +127,8 @@ bool LoadTerminalProfile(const char* term, TerminalProfile* profile) {
   profile->keypad_off = known ? Capability("rmkx", "") : "";
   profile->wrap_off = known ? Capability("rmam", "") : "";
   profile->wrap_on = known ? Capability("smam", "") : "";
+  // Everything needed is copied: the loaded entry is not kept.
+  if (known) del_curterm(cur_term);
   const char* no_color = std::getenv("NO_COLOR");
   profile->monochrome = no_color != nullptr && *no_color != '\0';
   BuildGlyphTables(nl_langinfo(CODESET), profile);
