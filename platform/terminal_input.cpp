@@ -262,10 +262,12 @@ bool TerminalInput::BlockForInput(int timeout_ms) {
   int ready = poll(fds, wake_fd_ >= 0 ? 2 : 1, timeout_ms);
   if (ready <= 0) return false;
   if (wake_fd_ >= 0 && (fds[1].revents & POLLIN)) {
-    char bytes[16];
+    // A burst of wakes (a window being dragged to a new size) is handled once.
+    char bytes[64];
     ssize_t n = read(wake_fd_, bytes, sizeof bytes);
     for (ssize_t i = 0; i < n; ++i) {
-      if (on_wake_ != nullptr) on_wake_(bytes[i]);
+      bool repeated = std::memchr(bytes, bytes[i], static_cast<size_t>(i)) != nullptr;
+      if (on_wake_ != nullptr && !repeated) on_wake_(bytes[i]);
     }
   }
   if (fds[0].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) {

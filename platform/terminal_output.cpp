@@ -1,5 +1,6 @@
 #include "platform/terminal_output.h"
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -153,6 +154,13 @@ void TerminalOutput::PlaceCursor(const CursorState& cursor) {
 }
 
 void TerminalOutput::Flush() {
+  if (out_.empty()) return;
+  // The picture goes out whole: a handler that gives the terminal back
+  // must not cut an escape sequence in two.
+  sigset_t held, before;
+  sigemptyset(&held);
+  for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP}) sigaddset(&held, s);
+  sigprocmask(SIG_BLOCK, &held, &before);
   const char* data = out_.data();
   size_t left = out_.size();
   while (left > 0) {
@@ -160,18 +168,12 @@ void TerminalOutput::Flush() {
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       failed_ = true;
-      return;
+      break;
     }
     data += n;
     left -= static_cast<size_t>(n);
   }
-}
-
-std::string TerminalOutput::RestoreSequence() const {
-  std::string restore = profile_.reset_attributes;
-  if (cursor_style_ >= 0) restore += profile_.reset_cursor_style;
-  restore += profile_.show_cursor;
-  return restore;
+  sigprocmask(SIG_SETMASK, &before, nullptr);
 }
 
 }  // namespace kintu

@@ -32,9 +32,6 @@ class TerminalOutput final : public Display {
   void Resize(int columns, int rows);
   // A write failed for good (the terminal is gone); nothing is sent any more.
   bool Failed() const { return failed_; }
-  // Bytes that give the terminal back: attributes off, cursor shape reset,
-  // cursor visible. Does not clear.
-  std::string RestoreSequence() const;
 
  private:
   void DrawCells(const Screen& shown);
