@@ -124,10 +124,13 @@ TEST_P(KintuMenuTest, ChosenEntryRunsWithItsParameterAndTheMenuComesBack) {
   EXPECT_EQ(EntryCount(tmp_.path()), 0u) << "the image is left behind";
 }
 
+// The submenu's prefix has a DOS separator and another letter case than
+// its directory on disk; the entry's file is found all the same.
 TEST_P(KintuMenuTest, SubmenuSwitchHandsTheNewPrefixToTheEntry) {
   menu_.Write("M01.BAT", "REM First Does nothing\n");
-  menu_.Write("M02.BAT", "REM[SUBMENU] S 01\nREM Sub Goes to the submenu\n");
-  menu_.Write("S01.BAT", kStoreEntry);
+  menu_.Write("M02.BAT", "REM[SUBMENU] SUB\\S 01\nREM Sub Goes to the submenu\n");
+  menu_.MakeDir("Sub");
+  menu_.Write("Sub/S01.BAT", kStoreEntry);
   ASSERT_NO_FATAL_FAILURE(StartMenu("M"));
 
   ASSERT_TRUE(session_.Write("\x1b[B\r"));  // Down to Sub, Enter
@@ -136,7 +139,7 @@ TEST_P(KintuMenuTest, SubmenuSwitchHandsTheNewPrefixToTheEntry) {
   LeaveWithEsc();
 
   EXPECT_EQ(session_.ExitCode(), 0);
-  EXPECT_EQ(menu_.Read("stored.txt"), "S|second menu|S01.BAT|" + BashMark() + "\n");
+  EXPECT_EQ(menu_.Read("stored.txt"), "SUB\\S|second menu|S01.BAT|" + BashMark() + "\n");
   EXPECT_EQ(EntryCount(tmp_.path()), 0u);
 }
 
