@@ -3,6 +3,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -280,11 +281,29 @@ bool TerminalInput::BlockForInput(int timeout_ms) {
   return true;
 }
 
+namespace {
+
+int MillisecondsSince(std::chrono::steady_clock::time_point t) {
+  auto elapsed = std::chrono::steady_clock::now() - t;
+  return static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
+}
+
+}  // namespace
+
+int TerminalInput::EscapeTimeLeft(TermKeyResult result) {
+  if (result != TERMKEY_RES_AGAIN) {
+    partial_pending_ = false;
+    return -1;
+  }
+  // The start of a sequence, or a lone Esc: its rest may come until the
+  // Esc time from its first byte on is over.
+  if (!partial_pending_) partial_since_ = std::chrono::steady_clock::now();
+  partial_pending_ = true;
+  int left = escape_wait_ms_ - MillisecondsSince(partial_since_);
+  return left > 0 ? left : 0;
+}
+
 InputEvent TerminalInput::Wait(int32_t timeout_ms) {
-  using Clock = std::chrono::steady_clock;
-  auto since = [](Clock::time_point t) {
-    return static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t).count());
-  };
   InputEvent event;
   if (holding_key_) {
     holding_key_ = false;
@@ -292,7 +311,7 @@ InputEvent TerminalInput::Wait(int32_t timeout_ms) {
     event.key = held_key_;
     return event;
   }
-  Clock::time_point start = Clock::now();
+  auto start = std::chrono::steady_clock::now();
   for (;;) {
     if (closed_ || termkey_ == nullptr) {
       event.kind = InputEvent::Kind::kClosed;
@@ -303,31 +322,21 @@ InputEvent TerminalInput::Wait(int32_t timeout_ms) {
       partial_pending_ = false;
       return event;
     }
-    int wait = timeout_ms < 0 ? -1 : (timeout_ms > since(start) ? timeout_ms - since(start) : 0);
-    if (result == TERMKEY_RES_AGAIN) {
-      // The start of a sequence, or a lone Esc: wait for the rest, but no
-      // longer than the Esc time from its first byte on.
-      if (!partial_pending_) partial_since_ = Clock::now();
-      partial_pending_ = true;
-      int escape_left = escape_wait_ms_ - since(partial_since_);
-      if (escape_left <= 0) {
-        partial_pending_ = false;
-        NextEvent(&event, true);
-        if (event.kind != InputEvent::Kind::kNone) return event;
-        continue;
-      }
-      if (wait < 0 || wait > escape_left) wait = escape_left;
-    } else {
+    int escape_left = EscapeTimeLeft(result);
+    if (escape_left == 0) {
+      // Nothing more came: what was begun counts as it stands (a lone Esc).
       partial_pending_ = false;
+      NextEvent(&event, true);
+      if (event.kind != InputEvent::Kind::kNone) return event;
+      continue;
     }
+    int wait = timeout_ms < 0 ? -1 : std::max(0, timeout_ms - MillisecondsSince(start));
+    if (escape_left > 0 && (wait < 0 || wait > escape_left)) wait = escape_left;
     BlockForInput(wait);
-    if (timeout_ms >= 0 && since(start) >= timeout_ms) {
+    if (timeout_ms >= 0 && MillisecondsSince(start) >= timeout_ms) {
       // Time is up; what has just arrived still counts, a begun sequence
       // waits for the next call.
-      if (!closed_ && NextEvent(&event, false) == TERMKEY_RES_AGAIN && !partial_pending_) {
-        partial_pending_ = true;
-        partial_since_ = Clock::now();
-      }
+      if (!closed_) EscapeTimeLeft(NextEvent(&event, false));
       if (closed_ && event.kind == InputEvent::Kind::kNone) event.kind = InputEvent::Kind::kClosed;
       return event;
     }

@@ -61,6 +61,9 @@ class TerminalInput final : public InputSource {
   // The next event termkey holds; the result tells whether it needs more
   // bytes (AGAIN: a sequence has begun) or has nothing (NONE).
   TermKeyResult NextEvent(InputEvent* event, bool force);
+  // The time a begun sequence may still wait for its rest; -1 when none
+  // has begun.
+  int EscapeTimeLeft(TermKeyResult result);
   // Blocks until input or a wake arrives (true) or the time is up.
   bool BlockForInput(int timeout_ms);
 
