@@ -245,9 +245,12 @@ TEST(TerminalInputTest, BurstOfMouseReportsIsDecodedInFull) {
   for (int i = 1; i <= 2000; ++i) {
     burst += "\x1b[<35;" + std::to_string(i % 80 + 1) + ";" + std::to_string(i % 25 + 1) + "M";
   }
-  burst += "\x1b[<35;7;9";  // cut off in the middle
-  burst += "Mk";
-  std::thread writer([&] { pipe.Type(burst); });
+  burst += "\x1b[<35;7;9";  // the last report arrives in two pieces
+  pipe.input().SetEscapeWait(10000);
+  std::thread writer([&] {
+    pipe.Type(burst);
+    pipe.Type("Mk");
+  });
   int reports = 0;
   InputEvent event;
   for (;;) {
