@@ -200,14 +200,7 @@ TEST(TerminalOutputTest, RandomChangesLeaveTheTerminalShowingTheLastPicture) {
   });
   Screen expected;
   for (int step = 0; step < 200; ++step) picture(step, &expected);
-  for (int row = 1; row <= 25; ++row) {
-    for (int column = 1; column <= 80; ++column) {
-      Cell want = expected.At(static_cast<uint8_t>(row), static_cast<uint8_t>(column));
-      Cell got = session.DosCellAt(row, column);
-      ASSERT_EQ(got.character, want.character) << row << "," << column;
-      ASSERT_EQ(got.attribute, want.attribute) << row << "," << column;
-    }
-  }
+  EXPECT_TRUE(session.EmulatedScreen() == expected);
   EXPECT_EQ(session.ScrolledLines(), 0);
 }
 

@@ -312,6 +312,16 @@ Cell PtySession::DosCellAt(int row, int column) const {
   return result;
 }
 
+Screen PtySession::EmulatedScreen() const {
+  Screen screen;
+  for (int row = 1; row <= kScreenRows; ++row) {
+    for (int column = 1; column <= kScreenColumns; ++column) {
+      screen.At(static_cast<uint8_t>(row), static_cast<uint8_t>(column)) = DosCellAt(row, column);
+    }
+  }
+  return screen;
+}
+
 std::string PtySession::Row(int row) const {
   std::string text;
   for (int column = 1; column <= columns_; ++column) text += CellAt(row, column).text;

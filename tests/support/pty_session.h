@@ -98,6 +98,9 @@ class PtySession {
   // character ('?' when it has none) and the DOS attribute of its colours
   // (blink as bit 7; a reversed cell with its colours swapped).
   Cell DosCellAt(int row, int column) const;
+  // The top left 80 x 25 cells as DosCellAt gives them, for comparing
+  // with a screen model or a golden dump.
+  Screen EmulatedScreen() const;
   bool ScreenContains(std::string_view text) const;
   int CursorRow() const;
   int CursorColumn() const;
@@ -124,7 +127,8 @@ class PtySession {
   int ExitCode() const;                   // -1 unless it exited normally
   int TermSignal() const;                 // 0 unless a signal ended it
 
-  // The pty's modes just before the child ran, and now.
+  // The pty's modes just before the child ran, and now (all zero once the
+  // terminal is closed).
   const termios& TermiosAtStart() const { return termios_at_start_; }
   termios TermiosNow() const;
 
