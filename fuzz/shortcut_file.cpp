@@ -1,0 +1,42 @@
+// The shortcut file: any content read as the menu's cache. What was read
+// must come back the same after the file is written anew and read again.
+#include "driver/menu_table.h"
+#include "driver/shortcut_file.h"
+#include "fuzz/support/fuzz_support.h"
+#include "common/program_end.h"
+#include "platform/headless.h"
+
+using namespace kintu;
+
+static bool SameEntry(const MenuEntry& a, const MenuEntry& b) {
+  return a.Number == b.Number && a.Title == b.Title && a.Detail == b.Detail &&
+         a.NovellFlag == b.NovellFlag && a.NovellText == b.NovellText &&
+         a.SubmenuFlag == b.SubmenuFlag && a.EscapeFlag == b.EscapeFlag &&
+         a.TargetPrefix == b.TargetPrefix && a.TargetNumber == b.TargetNumber;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  fuzzing::Input input(data, size);
+  fuzzing::WriteScratchFile("MK.CFG", input.Rest());
+  TheMenuPrefix() = ShortString((fuzzing::ScratchDirectory() + "/M").c_str());
+  fuzzing::EndTrap trap;
+  MenuTable& table = TheMenuTable();
+  table = MenuTable{};
+  try {
+    ReadShortcutFile();
+  } catch (const ProgramEnded& end) {
+    FUZZ_CHECK(end.exit_code == kInvalidNumericFormat);
+    return 0;
+  }
+  FUZZ_CHECK(table.Count <= kMenuCapacity);
+  const MenuTable first = table;
+  WriteShortcutFile();
+  table = MenuTable{};
+  ReadShortcutFile();
+  FUZZ_CHECK(table.Count == first.Count && table.MenuTitle == first.MenuTitle &&
+             table.MenuHeader == first.MenuHeader);
+  for (uint16_t i = 1; i <= table.Count; ++i) {
+    FUZZ_CHECK(SameEntry(table.entries[i], first.entries[i]));
+  }
+  return 0;
+}
