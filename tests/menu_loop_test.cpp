@@ -169,6 +169,13 @@ TEST_F(MenuLoopTest, EnterOnEntryFiveHandsItBack) {
   EXPECT_NE(StatusLine().find("Enter-Does 5"), std::string::npos) << StatusLine();
 }
 
+TEST_F(MenuLoopTest, NumbersFrom100OnAreHandedBackInFull) {
+  Batch("M-1.BAT", "REM Minus_one\r\n");  // the number 255
+  backend_.PushKey(kKeyEnter);
+  EXPECT_EQ(Run(), 255);
+  EXPECT_EQ(Get("MC"), "255");
+}
+
 TEST_F(MenuLoopTest, McPicksTheEntryHighlightedFirst) {
   struct Case {
     const char* mc;  // nullptr: unset
@@ -399,6 +406,23 @@ TEST_F(MenuLoopTest, BuildModeWritesTheShortcutFileFirst) {
   EXPECT_EQ(dir_.Read("MK.CFG"), " KINTU Menu System V2.1 \r\n Menu Options \r\n0\r\n");
   EXPECT_TRUE(ScreenShows("***Building Short Cut File***"));
   EXPECT_EQ(ScreenRow(2).substr(24, 29), "***Building Short Cut File***");
+}
+
+// Every pass of a build run rewrites its menu's file; a menu that had none
+// gets the title and header that were current.
+TEST_F(MenuLoopTest, BuildModeRewritesTheFileOfEveryMenuShown) {
+  const std::string sub = dir_.path() + "/S";
+  dir_.Write("MK.CFG", "Main Title\r\nMain Header\r\n0\r\n");
+  Batch("M01.BAT", "REM[SUBMENU] " + sub + " 01\r\nREM Down\r\n");
+  Menu("S", {1});
+  backend_.PushKey(kKeyEnter);
+  backend_.PushKey(kKeyEnter);
+  EXPECT_EQ(Run(true), 1);
+  EXPECT_EQ(dir_.Read("MK.CFG"), "Main Title\r\nMain Header\r\n1\r\n1 Down\r\n"
+                                 "<detail not specified>\r\nFALSE \r\nTRUE " + sub +
+                                     "  1\r\nFALSE \r\n");
+  EXPECT_EQ(dir_.Read("SK.CFG"), "Main Title\r\nMain Header\r\n1\r\n1 Entry 1\r\nDoes 1\r\n"
+                                 "FALSE \r\nFALSE \r\nFALSE \r\n");
 }
 
 TEST_F(MenuLoopTest, ShortcutFileGivesTitleHeaderAndEntries) {
