@@ -1,9 +1,7 @@
 // The menu program. Any first argument but "build" is number mode, which
 // needs neither a terminal nor the environment; otherwise the menu runs on
 // the terminal with the master environment of the KINTU_MEMORY image.
-#include <unistd.h>
-
-#include <cstring>
+#include <cstdio>
 
 #include "common/program_end.h"
 #include "driver/command_line.h"
@@ -16,9 +14,7 @@
 namespace {
 
 void SayNoTerminal() {
-  const char* text = "kintu: the menu needs a terminal on standard input and output\n";
-  ssize_t written = write(STDERR_FILENO, text, std::strlen(text));
-  (void)written;
+  std::fputs("kintu: the menu needs a terminal on standard input and output\n", stderr);
 }
 
 }  // namespace
