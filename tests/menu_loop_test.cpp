@@ -311,6 +311,20 @@ TEST_F(MenuLoopTest, F2ShowsTheInformationAndReturnsToTheSameEntry) {
   EXPECT_EQ(OpenWindowCount(), 2u);
 }
 
+TEST_F(MenuLoopTest, F1ShowsTheEntryHelpAndReturnsToTheList) {
+  Menu("M", {1});
+  Batch("M02.BAT", "REM Two Second_entry\r\nREM HELP Copies the files\r\n");
+  backend_.PushKey(kKeyDown);
+  backend_.PushKey(kKeyF1);
+  backend_.PushKey(kKeyEscape);
+  backend_.PushTimeout();  // so that Esc is not followed at once by another key
+  backend_.PushKey(kKeyEnter);
+  EXPECT_EQ(Run(), 2);
+  EXPECT_TRUE(display_.Showed(" HELP : Second_entry "));
+  EXPECT_TRUE(display_.Showed(" Copies the files"));
+  EXPECT_NE(StatusLine().find("Enter-Second_entry"), std::string::npos) << StatusLine();
+}
+
 TEST_F(MenuLoopTest, RefusedF2IsReportedAndHasNoEffect) {
   // Three more two-byte keys fill the list's key table.
   for (uint16_t key : {kKeyF3, kKeyF4, kKeyF5}) ASSERT_TRUE(AddPickKey(18, 1, key));
