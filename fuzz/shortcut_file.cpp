@@ -1,4 +1,5 @@
-// The shortcut file: any content read as the menu's cache. What was read
+// The shortcut file: any content read as the menu's cache. Cut to what the
+// batch-file scan can give (texts of at most 100 characters), the table
 // must come back the same after the file is written anew and read again.
 #include "driver/menu_table.h"
 #include "driver/shortcut_file.h"
@@ -29,6 +30,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
   FUZZ_CHECK(table.Count <= kMenuCapacity);
+  for (uint16_t i = 1; i <= table.Count; ++i) {
+    MenuEntry& entry = table.entries[i];
+    for (ShortString* text : {&entry.Title, &entry.Detail, &entry.TargetPrefix}) {
+      if (text->Length() > 100) text->SetLength(100);
+    }
+  }
   const MenuTable first = table;
   WriteShortcutFile();
   table = MenuTable{};

@@ -184,7 +184,8 @@ bool MouseInputEvent(TermKeyMouseEvent event, int button, int line, int column, 
 
 TerminalInput::TerminalInput(int input_fd, int output_fd, const TerminalProfile& profile, int wake_fd,
                              WakeFunction on_wake)
-    : output_fd_(output_fd), wake_fd_(wake_fd), on_wake_(on_wake), profile_(profile) {
+    : guard_(profile.utf8), output_fd_(output_fd), wake_fd_(wake_fd), on_wake_(on_wake),
+      profile_(profile) {
   int flags = TERMKEY_FLAG_NOTERMIOS | TERMKEY_FLAG_CONVERTKP | TERMKEY_FLAG_NOSTART |
               (profile.utf8 ? TERMKEY_FLAG_UTF8 : TERMKEY_FLAG_RAW);
   termkey_ = termkey_new(input_fd, flags);
@@ -272,13 +273,30 @@ bool TerminalInput::BlockForInput(int timeout_ms) {
     }
   }
   if (fds[0].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) {
-    // A read error (EIO: the terminal is gone) ends the input; a read of
-    // nothing makes termkey report the end.
-    if (termkey_advisereadable(termkey_) == TERMKEY_RES_ERROR || (fds[0].revents & POLLNVAL)) {
+    if (fds[0].revents & POLLNVAL) {
       closed_ = true;
+    } else {
+      ReadInput();
     }
   }
   return true;
+}
+
+void TerminalInput::ReadInput() {
+  size_t room = termkey_get_buffer_remaining(termkey_);
+  if (room <= SequenceGuard::kMaxSequence) return;  // termkey has keys to give first
+  uint8_t bytes[512];
+  uint8_t passed[sizeof bytes + SequenceGuard::kMaxSequence];
+  size_t wanted = room - SequenceGuard::kMaxSequence;
+  ssize_t got = read(termkey_get_fd(termkey_), bytes, wanted < sizeof bytes ? wanted : sizeof bytes);
+  if (got > 0) {
+    size_t count = guard_.Filter(bytes, static_cast<size_t>(got), passed);
+    termkey_push_bytes(termkey_, reinterpret_cast<const char*>(passed), count);
+  } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
+    // A read error (EIO: the terminal is gone) ends the input; at the end of
+    // the input termkey reads nothing itself and reports the end.
+    if (termkey_advisereadable(termkey_) == TERMKEY_RES_ERROR) closed_ = true;
+  }
 }
 
 namespace {

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "platform/backend.h"
+#include "platform/sequence_guard.h"
 #include "platform/terminal_profile.h"
 
 namespace kintu {
@@ -66,8 +67,11 @@ class TerminalInput final : public InputSource {
   int EscapeTimeLeft(TermKeyResult result);
   // Blocks until input or a wake arrives (true) or the time is up.
   bool BlockForInput(int timeout_ms);
+  // Reads what the terminal sent and hands it to termkey through the guard.
+  void ReadInput();
 
   TermKey* termkey_ = nullptr;
+  SequenceGuard guard_;
   int output_fd_;
   int wake_fd_;
   WakeFunction on_wake_;

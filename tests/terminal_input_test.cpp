@@ -174,6 +174,16 @@ TEST(TerminalInputTest, BrokenAndUnknownInputIsDroppedWithoutLosingWhatFollows) 
   EXPECT_EQ(last, 0x1071);
 }
 
+TEST(TerminalInputTest, SequencesThatCrashTheDecoderAreDropped) {
+  // Found by fuzzing: termkey read far outside its tables for these.
+  PipeInput pipe;
+  pipe.Type("\x1b[ A\x1b[?A\x9b,E\x1b[;5u\x1b[12 #0R" "\x1b[A");
+  InputEvent event = pipe.input().Wait(2000);
+  EXPECT_EQ(event.kind, InputEvent::Kind::kKey);
+  EXPECT_EQ(event.key, kKeyUp);
+  EXPECT_EQ(pipe.input().Wait(100).kind, InputEvent::Kind::kNone);
+}
+
 TEST(TerminalInputTest, LoneEscapeIsDeliveredAfterTheWaitAndSplitSequencesAreJoined) {
   PipeInput pipe;
   pipe.input().SetEscapeWait(2000);
