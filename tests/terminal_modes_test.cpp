@@ -153,6 +153,37 @@ TEST_F(TerminalModesTest, NoTerminalOnInputOrOutputLeavesEverythingAsItWas) {
   }
 }
 
+TEST(TerminalTypeTest, TerminfoDecidesWhatIsSent) {
+  struct Case {
+    const char* term;
+    bool started;
+    bool cursor_style;  // DECSCUSR sent for the cursor's shape
+  };
+  // A terminal that cannot place the cursor is no screen; an unknown type
+  // is taken as ANSI; vt100 knows no cursor shapes.
+  for (Case c : {Case{"dumb", false, false}, Case{"kintu-unknown-terminal", true, false},
+                 Case{"vt100", true, false}, Case{"xterm-256color", true, true}}) {
+    PtySession session;
+    PtyOptions options;
+    options.environment = {std::string("TERM=") + c.term};
+    ASSERT_TRUE(session.StartFunction(
+        [] {
+          if (!StartTerminal()) return 3;
+          ScreenWrite("KINTU READY", 3, 10, 0x1F);
+          MoveCursor(6, 1);
+          SetCursorShape(CursorShape::kBlock);
+          EndProgram(4);
+        },
+        options));
+    ASSERT_TRUE(session.WaitExit());
+    SCOPED_TRACE(c.term);
+    EXPECT_EQ(session.ExitCode(), c.started ? 4 : 3);
+    EXPECT_EQ(session.ScreenContains("KINTU READY"), c.started);
+    EXPECT_EQ(Contains(session.Output(), "\x1b[1 q"), c.cursor_style);
+    EXPECT_TRUE(SameTerminalModes(session.TermiosAtStart(), session.TermiosNow()));
+  }
+}
+
 TEST_F(TerminalModesTest, ResizeRepaintsWhatFits) {
   StartWaiting();
   session_.Resize(20, 4);
