@@ -238,13 +238,15 @@ void RestoreTerminal() {
   TerminalProgram& program = Program();
   if (!program.started) return;
   program.started = false;
+  // First nothing may take the terminal again; the end signals keep their
+  // handlers, which give it back as well.
+  signal(SIGWINCH, SIG_DFL);
+  signal(SIGTSTP, SIG_DFL);
+  signal(SIGCONT, SIG_DFL);
   program.input->Stop();
   WriteAllRaw(STDOUT_FILENO, program.saved.restore, program.saved.restore_length);
   tcsetattr(STDIN_FILENO, TCSADRAIN, &program.saved.modes);
   for (int s : kEndSignals) signal(s, SIG_DFL);
-  signal(SIGWINCH, SIG_DFL);
-  signal(SIGTSTP, SIG_DFL);
-  signal(SIGCONT, SIG_DFL);
   program.input->~TerminalInput();
   program.output->~TerminalOutput();
   program.input = nullptr;
