@@ -5,7 +5,9 @@
 // Typical use:
 //
 //   PtySession session;
-//   ASSERT_TRUE(session.Start(KINTU_BINARY_DIR "/kintu", {}, {.environment = {"MDIR=/tmp/m/"}}));
+//   PtyOptions options;
+//   options.environment = {"KINTU_MEMORY=" + image_path};
+//   ASSERT_TRUE(session.Start(KINTU_BINARY_DIR "/kintu", {}, options));
 //   ASSERT_TRUE(session.WaitForText("Menu Options"));
 //   session.Write("\r");
 //   ASSERT_TRUE(session.WaitExit());
