@@ -270,6 +270,28 @@ TEST(TerminalOutputTest, SmallerTerminalShowsWhatFitsWithoutScrolling) {
   EXPECT_FALSE(session.CursorVisible());
 }
 
+TEST(TerminalOutputTest, LargerTerminalShowsNothingBesideThePicture) {
+  PtySession session;
+  PtyOptions options;
+  options.columns = 100;
+  options.rows = 30;
+  PresentInPty(
+      &session,
+      [](TerminalOutput& output) {
+        // What the shell left on the terminal before the program started.
+        const char before[] = "\x1b[28;1Hleft below\x1b[3;85Hleft beside";
+        ssize_t written = write(1, before, sizeof before - 1);
+        (void)written;
+        Screen screen;
+        screen.At(25, 80) = {'E', 0x1F};
+        output.Present(screen, CursorState{}, PointerState{});
+      },
+      options);
+  EXPECT_FALSE(session.ScreenContains("left"));
+  EXPECT_EQ(session.CellAt(25, 80).text, "E");
+  EXPECT_EQ(session.ScrolledLines(), 0);
+}
+
 TEST(TerminalOutputTest, BottomRightCellIsLeftAloneWhereWritingItWouldScroll) {
   PipeDisplay display(80, 25);
   display.profile().last_cell_scrolls = true;
