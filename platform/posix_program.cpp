@@ -17,6 +17,7 @@
 #include "platform/standard_output.h"
 #include "platform/system_clock.h"
 #include "platform/terminal_input.h"
+#include "platform/dos_files.h"
 #include "platform/terminal_output.h"
 #include "platform/terminal_profile.h"
 #include "platform/windows.h"
@@ -83,6 +84,8 @@ void PrepareSavedTerminal(SavedTerminal* saved, const TerminalProfile& profile) 
 }
 
 void HandleEndSignal(int) {
+  // A shortcut file being rebuilt stays as it was, without the new one beside it.
+  RemovePendingOutputFiles();
   SavedTerminal& saved = Program().saved;
   WriteAllRaw(STDOUT_FILENO, saved.restore, saved.restore_length);
   tcsetattr(STDIN_FILENO, TCSADRAIN, &saved.modes);
@@ -204,6 +207,9 @@ bool StartTerminal() {
   program.raw = RawModes(modes);
   PrepareSavedTerminal(&program.saved, program.profile);
   for (int s : kEndSignals) SetHandler(s, HandleEndSignal);
+  // A file-size limit then fails the write as a full disk does (error 101)
+  // instead of killing the program with the terminal still raw.
+  signal(SIGXFSZ, SIG_IGN);
   if (tcsetattr(STDIN_FILENO, TCSADRAIN, &program.raw) != 0) {
     for (int s : kEndSignals) signal(s, SIG_DFL);
     CloseWake(program);
