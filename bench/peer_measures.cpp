@@ -1,7 +1,5 @@
 #include "bench/peer_measures.h"
 
-#include <poll.h>
-
 #include <algorithm>
 #include <cctype>
 #include <fstream>
@@ -35,8 +33,6 @@ std::string DownKey(const PtySession& session) {
 bool WaitForFrame(PtySession& session, const FramePicture& frame, int timeout_ms) {
   return session.WaitFor([&frame](const PtySession& s) { return frame.ShownBy(s); }, timeout_ms);
 }
-
-int64_t Utf8Length(const std::string& text) { return static_cast<int64_t>(text.size()); }
 
 // Starts, waits for the frame and a pause, and leaves with Esc.
 bool RunToEscape(PtySession& session, const Program& program, const FramePicture& frame,
@@ -136,7 +132,7 @@ bool DownSeries(const Program& program, const FramePicture& frame, int presses,
         return false;
       }
       ++sample.changed_cells;
-      sample.changed_bytes += Utf8Length(session.CellAt(cell.row, cell.column).text);
+      sample.changed_bytes += static_cast<int64_t>(session.CellAt(cell.row, cell.column).text.size());
     }
     samples->push_back(sample);
   }
