@@ -12,6 +12,7 @@ constexpr uint8_t kInertFinal = 'x';
 bool IsFinal(uint8_t byte) { return byte >= 0x40 && byte <= 0x7F; }
 bool IsIntermediate(uint8_t byte) { return byte >= 0x20 && byte <= 0x2F; }
 bool IsMarker(uint8_t byte) { return byte >= 0x3C && byte <= 0x3F; }
+bool IsIntroducer(uint8_t byte) { return byte == kEscapeByte || byte == kCsi8Bit; }
 
 // UTF-8 continuation bytes a lead byte announces, as termkey decodes them.
 uint8_t ContinuationsOf(uint8_t lead) {
@@ -40,10 +41,23 @@ size_t SequenceGuard::Filter(const uint8_t* in, size_t count, uint8_t* out) {
           Text(byte, out, &written);
         }
         break;
-      case State::kSequence: Sequence(byte, out, &written); break;
-      case State::kHeld: Held(byte, out, &written); break;
+      case State::kSequence:
+      case State::kHeld:
+        if (IsIntroducer(byte)) {
+          Restart(byte, out, &written);
+        } else if (state_ == State::kSequence) {
+          Sequence(byte, out, &written);
+        } else {
+          Held(byte, out, &written);
+        }
+        break;
       case State::kDiscard:
-        if (IsFinal(byte)) state_ = State::kText;
+        if (IsIntroducer(byte)) {
+          state_ = State::kText;
+          Text(byte, out, &written);
+        } else if (IsFinal(byte)) {
+          state_ = State::kText;
+        }
         break;
       case State::kRaw:
         out[written++] = byte;
@@ -67,6 +81,19 @@ void SequenceGuard::Text(uint8_t byte, uint8_t* out, size_t* written) {
   } else if (byte == kCsi8Bit) {
     StartSequence();
   }
+}
+
+void SequenceGuard::Reset() {
+  state_ = State::kText;
+  continuation_ = 0;
+  held_count_ = 0;
+}
+
+void SequenceGuard::Restart(uint8_t byte, uint8_t* out, size_t* written) {
+  out[(*written)++] = kInertFinal;
+  state_ = State::kText;
+  continuation_ = 0;
+  Text(byte, out, written);
 }
 
 void SequenceGuard::StartSequence() {

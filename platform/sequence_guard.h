@@ -8,6 +8,8 @@
 // ignores; SGR mouse reports (ESC [ < ... M or m) pass unchanged. Overlong
 // sequences are ended the same way, so termkey's buffer never fills with one.
 // The three raw bytes behind an X10 mouse report (ESC [ M) pass untouched.
+// An Esc or 9Bh inside a sequence ends it and starts the next, so that no
+// sequence holds the start of another that termkey could parse later.
 #pragma once
 
 #include <cstddef>
@@ -27,6 +29,11 @@ class SequenceGuard {
   // bytes; gives the number of bytes written. A sequence may span calls.
   size_t Filter(const uint8_t* in, size_t count, uint8_t* out);
 
+  // termkey gave up waiting for the rest of a sequence or character and
+  // reads what follows afresh: so does the guard, and a sequence it held
+  // back is dropped.
+  void Reset();
+
  private:
   enum class State : uint8_t { kText, kEscape, kSequence, kHeld, kDiscard, kRaw };
 
@@ -34,6 +41,8 @@ class SequenceGuard {
   void Sequence(uint8_t byte, uint8_t* out, size_t* written);
   void Held(uint8_t byte, uint8_t* out, size_t* written);
   void StartSequence();
+  // Ends the current sequence at an Esc or 9Bh and starts the next with it.
+  void Restart(uint8_t byte, uint8_t* out, size_t* written);
 
   bool utf8_;
   State state_ = State::kText;

@@ -344,6 +344,7 @@ InputEvent TerminalInput::Wait(int32_t timeout_ms) {
     if (escape_left == 0) {
       // Nothing more came: what was begun counts as it stands (a lone Esc).
       partial_pending_ = false;
+      guard_.Reset();  // termkey reads the rest afresh, and so must the guard
       NextEvent(&event, true);
       if (event.kind != InputEvent::Kind::kNone) return event;
       continue;

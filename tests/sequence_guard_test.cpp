@@ -38,6 +38,8 @@ TEST(SequenceGuardTest, EndsTheSequencesTermkeyCannotParse) {
       {"9Bh on a terminal without UTF-8", false, "\xc3\x9b A", "\xc3\x9bx"},
       {"the raw bytes of an X10 report", true, "\x1b[M\x1b[ \x1b[ A", "\x1b[M\x1b[ \x1b[x"},
       {"no raw bytes behind three arguments", true, "\x1b[1;2;3M\x1b[ A", "\x1b[1;2;3M\x1b[x"},
+      {"an Esc inside a sequence starts the next", true, "\x1b[1;5\x07\x1b\x1b[5+A", "\x1b[1;5\x07x\x1b\x1b[5x"},
+      {"so does 9Bh", true, "\x1b[<1\x9b,E", "\x1b[x\x9bx"},
   };
   for (const GuardCase& c : cases) {
     SequenceGuard guard(c.utf8);
@@ -52,6 +54,17 @@ TEST(SequenceGuardTest, SequencesSplitAcrossReadsAreFollowed) {
   EXPECT_EQ(Filtered(guard, "Ab"), "xb");
   EXPECT_EQ(Filtered(guard, "\x1b[<0;1"), "\x1b[");
   EXPECT_EQ(Filtered(guard, ";1M"), "<0;1;1M");
+}
+
+TEST(SequenceGuardTest, AfterTermkeyGaveUpWaitingWhatFollowsIsReadAfresh) {
+  // The rest of a character or of a held sequence comes too late.
+  SequenceGuard guard(true);
+  EXPECT_EQ(Filtered(guard, "\xc3"), "\xc3");
+  guard.Reset();
+  EXPECT_EQ(Filtered(guard, "\x9b,E"), "\x9bx");
+  EXPECT_EQ(Filtered(guard, "\x1b[<0;1"), "\x1b[");
+  guard.Reset();
+  EXPECT_EQ(Filtered(guard, ";1M"), ";1M");
 }
 
 TEST(SequenceGuardTest, OverlongSequencesAreEndedAndTheirRestDropped) {
