@@ -161,6 +161,11 @@ TEST_P(KintuMenuTest, CtrlCStopsTheRunningEntryAndTheMenuComesBack) {
   ASSERT_NO_FATAL_FAILURE(StartMenu("M"));
   ASSERT_TRUE(session_.Write("\r"));
   ASSERT_TRUE(session_.WaitForText("entry-ran")) << session_.ScreenText();
+  // Ctrl-C while the entry's shell is still starting sleep may reach the
+  // new process before it runs sleep's code, in a shell that drops it
+  // there; the key is typed once sleep runs, as a user would see it.
+  ASSERT_TRUE(session_.WaitFor([](const PtySession& s) { return s.SessionRuns("sleep"); }))
+      << session_.ScreenText();
 
   ASSERT_TRUE(session_.Write("\x03"));
   ASSERT_TRUE(session_.WaitFor([](const PtySession& s) {

@@ -60,6 +60,14 @@ TEST(PtySessionTest, SignalsEndTheChildAndModesAreRecorded) {
   EXPECT_EQ(session.TermSignal(), SIGKILL);
 }
 
+TEST(PtySessionTest, ProgramsOfTheSessionAreFoundOnceStarted) {
+  PtySession session;
+  ASSERT_TRUE(session.Start("/bin/sh", {"-c", "sleep 30; echo done"}));
+  ASSERT_TRUE(session.WaitFor([](const PtySession& s) { return s.SessionRuns("sleep"); }));
+  EXPECT_FALSE(session.SessionRuns("sleeper"));
+  EXPECT_FALSE(session.SessionRuns("slee"));
+}
+
 TEST(PtySessionTest, WaitGivesUpWhenTheTextNeverComes) {
   PtySession session;
   ASSERT_TRUE(session.Start("/bin/sh", {"-c", "echo something; sleep 5"}));

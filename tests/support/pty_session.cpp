@@ -1,5 +1,6 @@
 #include "tests/support/pty_session.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -12,7 +13,10 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 
 #include "platform/cp437.h"
 
@@ -375,6 +379,31 @@ void PtySession::CloseTerminal() {
 
 bool PtySession::Signal(int signal_number) {
   return pid_ > 0 && !exited_ && kill(pid_, signal_number) == 0;
+}
+
+bool PtySession::SessionRuns(std::string_view name) const {
+  if (pid_ <= 0 || exited_) return false;
+  DIR* proc = opendir("/proc");
+  if (proc == nullptr) return false;
+  bool found = false;
+  while (dirent* entry = readdir(proc)) {
+    if (entry->d_name[0] < '1' || entry->d_name[0] > '9') continue;
+    std::ifstream stat_file(std::string("/proc/") + entry->d_name + "/stat");
+    std::string stat((std::istreambuf_iterator<char>(stat_file)), std::istreambuf_iterator<char>());
+    // "pid (comm) state ppid pgrp session ...": comm may hold blanks and
+    // parentheses, so the fields after it are found from its last ')'.
+    size_t open = stat.find('('), close = stat.rfind(')');
+    if (open == std::string::npos || close == std::string::npos || close < open) continue;
+    int parent = 0, group = 0, session = 0;
+    char state = 0;
+    if (std::sscanf(stat.c_str() + close + 1, " %c %d %d %d", &state, &parent, &group, &session) != 4) continue;
+    if (session == pid_ && state != 'Z' && stat.compare(open + 1, close - open - 1, name) == 0) {
+      found = true;
+      break;
+    }
+  }
+  closedir(proc);
+  return found;
 }
 
 void PtySession::Reap(bool block) {

@@ -118,6 +118,11 @@ class PtySession {
   // Sets the pty's window size (the child gets SIGWINCH) and the emulator's.
   void Resize(int columns, int rows);
   bool Signal(int signal_number);
+  // Some process of the child's session has started the program name (its
+  // executable's base name, at most 15 bytes as the kernel keeps it). Once
+  // it has, the program runs with its own signal dispositions, not those
+  // of the shell that is starting it.
+  bool SessionRuns(std::string_view name) const;
   // Closes the terminal as a closed terminal window does: the child gets
   // SIGHUP and reads and writes fail with EIO. Screen and output stay
   // readable; nothing more arrives.
