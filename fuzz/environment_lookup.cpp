@@ -1,6 +1,7 @@
 // The master-environment lookup over any memory image: raw bytes, or a
-// well-formed image with some bytes changed. Reads stay in bounds, and a
-// write changes nothing outside the block it found.
+// well-formed image with some bytes changed. Reads (kintu-env's listing of
+// the entries too) stay in bounds, and a write changes nothing outside the
+// block it found.
 #include <vector>
 
 #include "environment/master_environment.h"
@@ -36,6 +37,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(EnvironmentUsed(environment) <= environment.size);
     FUZZ_CHECK(EnvironmentFree(environment) < environment.size || environment.size == 0);
     GetEnvironmentValue(environment, name);
+    // What kintu-env shows and exports: only entries wholly inside the block.
+    EnvironmentEntries entries;
+    if (ReadEnvironmentEntries(environment, &entries)) {
+      size_t bytes = 0;
+      for (const std::string& entry : entries.entries) bytes += entry.size() + 1;
+      FUZZ_CHECK(bytes <= environment.size && entries.used <= environment.size);
+    }
     const std::vector<uint8_t> before = image.Bytes();
     bool stored = SetEnvironmentValue(environment, name, value);
     size_t start = size_t(environment.segment) * 16, end = start + environment.size;
