@@ -15,8 +15,6 @@
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 #include "platform/cp437.h"
 
@@ -388,16 +386,23 @@ bool PtySession::SessionRuns(std::string_view name) const {
   bool found = false;
   while (dirent* entry = readdir(proc)) {
     if (entry->d_name[0] < '1' || entry->d_name[0] > '9') continue;
-    std::ifstream stat_file(std::string("/proc/") + entry->d_name + "/stat");
-    std::string stat((std::istreambuf_iterator<char>(stat_file)), std::istreambuf_iterator<char>());
+    // Read with plain calls: the process may end meanwhile, and a read that
+    // fails then is no process of the session.
+    int fd = open((std::string("/proc/") + entry->d_name + "/stat").c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) continue;
+    char buffer[512];
+    ssize_t got = read(fd, buffer, sizeof buffer - 1);
+    close(fd);
+    if (got <= 0) continue;
+    std::string stat(buffer, static_cast<size_t>(got));
     // "pid (comm) state ppid pgrp session ...": comm may hold blanks and
     // parentheses, so the fields after it are found from its last ')'.
-    size_t open = stat.find('('), close = stat.rfind(')');
-    if (open == std::string::npos || close == std::string::npos || close < open) continue;
+    size_t left = stat.find('('), right = stat.rfind(')');
+    if (left == std::string::npos || right == std::string::npos || right < left) continue;
     int parent = 0, group = 0, session = 0;
     char state = 0;
-    if (std::sscanf(stat.c_str() + close + 1, " %c %d %d %d", &state, &parent, &group, &session) != 4) continue;
-    if (session == pid_ && state != 'Z' && stat.compare(open + 1, close - open - 1, name) == 0) {
+    if (std::sscanf(stat.c_str() + right + 1, " %c %d %d %d", &state, &parent, &group, &session) != 4) continue;
+    if (session == pid_ && state != 'Z' && stat.compare(left + 1, right - left - 1, name) == 0) {
       found = true;
       break;
     }
