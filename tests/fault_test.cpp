@@ -28,6 +28,7 @@ namespace {
 
 const std::string kKintu = std::string(KINTU_BINARY_DIR) + "/kintu";
 const char kDown[] = "\x1b[B";
+const char kUp[] = "\x1b[A";
 const char kEnter[] = "\r";
 const char kEscape[] = "\x1b";
 const char kF1[] = "\x1bOP";
@@ -58,6 +59,20 @@ void ExpectTerminalGivenBack(const PtySession& session,
   }
   EXPECT_FALSE(session.AlternateScreenSeen());
   EXPECT_TRUE(session.ScreenContains(picture)) << session.ScreenText();
+}
+
+// The attribute of the first cell of text on the emulated screen; -1 when
+// the screen does not show it.
+int TextAttribute(const PtySession& session, const std::string& text) {
+  for (int row = 1; row <= session.ScreenRows(); ++row) {
+    std::string characters;
+    for (int column = 1; column <= session.ScreenColumns(); ++column) {
+      characters += static_cast<char>(session.DosCellAt(row, column).character);
+    }
+    size_t found = characters.find(text);
+    if (found != std::string::npos) return session.DosCellAt(row, static_cast<int>(found) + 1).attribute;
+  }
+  return -1;
 }
 
 class FaultTest : public ::testing::Test {
@@ -242,8 +257,12 @@ TEST_F(FaultTest, BatchFileThatVanishesAfterTheSearchIsAnEntryWithoutText) {
   // and choosing it asks for nothing.
   std::filesystem::remove(dir_.File("M01.BAT"));
   session.Write(kF1);
-  session.Pump(100);
+  // The list takes keys again: F1 is over.
+  session.Write(kDown);
+  ASSERT_TRUE(session.WaitForText("Enter-<detail not specified>")) << session.ScreenText();
   EXPECT_FALSE(session.ScreenContains("HELP :"));
+  session.Write(kUp);
+  ASSERT_TRUE(session.WaitForText("Enter-Does 1")) << session.ScreenText();
   session.Write(kEnter);
   ASSERT_TRUE(session.WaitExit());
   EXPECT_EQ(session.ExitCode(), 1);
@@ -343,16 +362,26 @@ TEST_F(FaultTest, SmallerTerminalShowsWhatFitsAndTheMenuKeepsWorking) {
   options.rows = 12;
   PtySession session;
   ASSERT_TRUE(session.Start(kKintu, {}, options));
-  ASSERT_TRUE(session.WaitForText("KINTU Menu")) << session.ScreenText();
-  EXPECT_TRUE(session.ScreenContains("Entry 1")) << session.ScreenText();
-  // Resized while the program waits, not while its output is on the way.
+  ASSERT_TRUE(session.WaitFor([](const PtySession& s) {
+    return s.ScreenContains("KINTU Menu") && s.ScreenContains("Entry 2");
+  })) << session.ScreenText();
+  // Resized while the program waits, not while its output is on the way:
+  // once the highlight has moved and nothing more comes.
+  int highlight = TextAttribute(session, "Entry 1");
+  ASSERT_NE(highlight, TextAttribute(session, "Entry 2"));
   session.Write(kDown);
+  ASSERT_TRUE(session.WaitFor(
+      [highlight](const PtySession& s) { return TextAttribute(s, "Entry 2") == highlight; }))
+      << session.ScreenText();
   while (session.Pump(100)) {
   }
+  size_t mark = session.Output().size();
   session.Resize(20, 5);
-  while (session.Pump(100)) {
-  }
-  EXPECT_EQ(session.Row(5).rfind("\u2558\u2550", 0), 0u) << session.ScreenText();
+  // The repaint clears the terminal and draws what fits.
+  ASSERT_TRUE(session.WaitFor([mark](const PtySession& s) {
+    return s.Output().find("\x1b[2J", mark) != std::string::npos &&
+           s.Row(5).rfind("\u2558\u2550", 0) == 0;
+  })) << session.ScreenText();
   session.Write(kDown);
   session.Write(kEnter);
   ASSERT_TRUE(session.WaitExit());

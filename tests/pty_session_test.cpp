@@ -71,8 +71,8 @@ TEST(PtySessionTest, ProgramsOfTheSessionAreFoundOnceStarted) {
 TEST(PtySessionTest, WaitGivesUpWhenTheTextNeverComes) {
   PtySession session;
   ASSERT_TRUE(session.Start("/bin/sh", {"-c", "echo something; sleep 5"}));
+  ASSERT_TRUE(session.WaitForText("something"));
   EXPECT_FALSE(session.WaitForText("never shown", 300));
-  EXPECT_TRUE(session.ScreenContains("something"));
 }
 
 }  // namespace
