@@ -96,7 +96,16 @@ void SequenceGuard::Restart(uint8_t byte, uint8_t* out, size_t* written) {
   Text(byte, out, written);
 }
 
+// termkey adds every digit up to the next ";" to one number, whatever lies
+// between the digits.
+bool SequenceGuard::NumberFits(uint8_t byte) {
+  if (byte == ';') digit_run_ = 0;
+  if (byte < '0' || byte > '9') return true;
+  return ++digit_run_ <= kMaxDigits;
+}
+
 void SequenceGuard::StartSequence() {
+  digit_run_ = 0;
   state_ = State::kSequence;
   length_ = 0;
   first_parameter_ = false;
@@ -130,7 +139,7 @@ void SequenceGuard::Sequence(uint8_t byte, uint8_t* out, size_t* written) {
       state_ = State::kRaw;
       raw_left_ = 3;
     }
-  } else if (length_ >= kMaxSequence) {
+  } else if (length_ >= kMaxSequence || !NumberFits(byte)) {
     out[(*written)++] = kInertFinal;
     state_ = State::kDiscard;
   } else {
@@ -151,7 +160,7 @@ void SequenceGuard::Held(uint8_t byte, uint8_t* out, size_t* written) {
     return;
   }
   if (IsIntermediate(byte)) intermediate_ = true;
-  if (held_count_ + 1 >= kMaxSequence) {
+  if (held_count_ + 1 >= kMaxSequence || !NumberFits(byte)) {
     out[(*written)++] = kInertFinal;
     state_ = State::kDiscard;
     return;

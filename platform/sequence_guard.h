@@ -6,7 +6,8 @@
 // without its first parameter makes it use a value it never set. The guard
 // holds such sequences back and ends them with a final byte the parser
 // ignores; SGR mouse reports (ESC [ < ... M or m) pass unchanged. Overlong
-// sequences are ended the same way, so termkey's buffer never fills with one.
+// sequences are ended the same way, so termkey's buffer never fills with one,
+// and so are numbers of more than nine digits, which overflow in termkey.
 // The three raw bytes behind an X10 mouse report (ESC [ M) pass untouched.
 // An Esc or 9Bh inside a sequence ends it and starts the next, so that no
 // sequence holds the start of another that termkey could parse later.
@@ -24,6 +25,8 @@ class SequenceGuard {
 
   // The longest sequence passed on; longer ones are ended and dropped.
   static constexpr size_t kMaxSequence = 48;
+  // The most digits of a number in a sequence: below 2 to the power 31.
+  static constexpr uint8_t kMaxDigits = 9;
 
   // Filters count bytes into out, which has room for count + kMaxSequence
   // bytes; gives the number of bytes written. A sequence may span calls.
@@ -43,6 +46,8 @@ class SequenceGuard {
   void StartSequence();
   // Ends the current sequence at an Esc or 9Bh and starts the next with it.
   void Restart(uint8_t byte, uint8_t* out, size_t* written);
+  // Counts the digits of the number being read; false once it is too long.
+  bool NumberFits(uint8_t byte);
 
   bool utf8_;
   State state_ = State::kText;
@@ -52,6 +57,7 @@ class SequenceGuard {
   bool past_first_ = false;       // the first ";" has come
   uint8_t arguments_ = 0;         // ";" seen, plus one for digits behind the last
   bool digits_ = false;           // digits since the last ";"
+  uint8_t digit_run_ = 0;         // digits since the last ";"
   uint8_t raw_left_ = 0;          // raw mouse bytes still to pass
   uint8_t held_[kMaxSequence] = {};
   size_t held_count_ = 0;

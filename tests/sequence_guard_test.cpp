@@ -40,6 +40,9 @@ TEST(SequenceGuardTest, EndsTheSequencesTermkeyCannotParse) {
       {"no raw bytes behind three arguments", true, "\x1b[1;2;3M\x1b[ A", "\x1b[1;2;3M\x1b[x"},
       {"an Esc inside a sequence starts the next", true, "\x1b[1;5\x07\x1b\x1b[5+A", "\x1b[1;5\x07x\x1b\x1b[5x"},
       {"so does 9Bh", true, "\x1b[<1\x9b,E", "\x1b[x\x9bx"},
+      {"numbers of nine digits pass", true, "\x1b[999999999;5u", "\x1b[999999999;5u"},
+      {"longer ones overflow", true, "\x1b[1;12345:67890Aq\x1b[<0;1234567890;1Mq",
+       "\x1b[1;12345:6789xq\x1b[xq"},
   };
   for (const GuardCase& c : cases) {
     SequenceGuard guard(c.utf8);
