@@ -39,11 +39,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   int out = open("/dev/null", O_WRONLY);
   {
     TerminalInput decoder(fds[0], out, Profile(mode & 1, mode & 2), -1, nullptr);
-    decoder.SetEscapeWait(0);
+    // No wait: every begun sequence is taken as it stands at once; 1 ms: the
+    // rest of one split across reads still joins it.
+    decoder.SetEscapeWait(mode & 8 ? 1 : 0);
     if (mode & 4) decoder.EnableMouseReports();
     bool closed = false;
-    for (size_t events = 0; events <= 2 * bytes.size() + 4 && !closed; ++events) {
-      InputEvent event = decoder.Wait(0);
+    for (size_t polls = 0; polls <= 64 * bytes.size() + 64 && !closed; ++polls) {
+      InputEvent event = decoder.Wait(mode & 8 ? 1 : 0);
       closed = event.kind == InputEvent::Kind::kClosed;
       if (event.kind == InputEvent::Kind::kMouse) {
         FUZZ_CHECK(event.column >= 1 && event.row >= 1 && event.buttons <= 7);
