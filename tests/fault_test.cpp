@@ -377,10 +377,9 @@ TEST_F(FaultTest, SmallerTerminalShowsWhatFitsAndTheMenuKeepsWorking) {
   }
   size_t mark = session.Output().size();
   session.Resize(20, 5);
-  // The repaint clears the terminal and draws what fits.
+  // The frame's bottom comes again, drawn where the smaller terminal shows it.
   ASSERT_TRUE(session.WaitFor([mark](const PtySession& s) {
-    return s.Output().find("\x1b[2J", mark) != std::string::npos &&
-           s.Row(5).rfind("\u2558\u2550", 0) == 0;
+    return s.Output().find("\u2558", mark) != std::string::npos && s.Row(5).rfind("\u2558\u2550", 0) == 0;
   })) << session.ScreenText();
   session.Write(kDown);
   session.Write(kEnter);

@@ -66,16 +66,19 @@ class KintuMenuTest : public ::testing::TestWithParam<std::string> {
 
   // Enter on the highlighted entry, the value typed into its one parameter
   // field, the entry run, and the menu back again: the entry prints a mark
-  // that the new menu's picture covers.
+  // that the new menu's picture covers. The mark must have reached the
+  // screen first, or the old menu's picture would pass for the new one.
   void ChooseWithValue(const std::string& value, const std::string& result_file) {
     ASSERT_TRUE(session_.Write("\r"));
     ASSERT_TRUE(session_.WaitForText("Parameter Requested for")) << session_.ScreenText();
+    size_t mark = session_.Output().size();
     ASSERT_TRUE(session_.Write(value + "\r"));
     ASSERT_TRUE(session_.WaitFor(
         [&](const PtySession&) { return std::filesystem::exists(menu_.File(result_file)); }))
         << session_.ScreenText();
-    ASSERT_TRUE(session_.WaitFor([](const PtySession& s) {
-      return !s.ScreenContains("entry-ran") && s.ScreenContains("Menu Options");
+    ASSERT_TRUE(session_.WaitFor([mark](const PtySession& s) {
+      return s.Output().find("entry-ran", mark) != std::string::npos && !s.ScreenContains("entry-ran") &&
+             s.ScreenContains("Menu Options");
     })) << session_.ScreenText();
   }
 

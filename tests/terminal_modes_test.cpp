@@ -38,9 +38,15 @@ int WaitingProgram() {
   EndProgram(42);
 }
 
+// Until the whole first picture is there: the cursor is shown at its place
+// only after every cell. Output still on the way when the test resizes or
+// signals would land on another terminal than it was made for.
 void StartWaiting(PtySession& session) {
   ASSERT_TRUE(session.StartFunction(WaitingProgram));
-  ASSERT_TRUE(session.WaitForText("KINTU READY"));
+  ASSERT_TRUE(session.WaitFor([](const PtySession& s) {
+    return s.ScreenContains("KINTU READY") && s.CursorVisible() && s.CursorRow() == 6 &&
+           s.CursorColumn() == 1;
+  })) << session.ScreenText();
 }
 
 // Modes as they were, cursor visible, mouse reports and colours off, no
@@ -186,11 +192,19 @@ TEST(TerminalTypeTest, TerminfoDecidesWhatIsSent) {
 
 TEST_F(TerminalModesTest, ResizeRepaintsWhatFits) {
   StartWaiting();
+  // Each size's picture is sent anew; the emulator's own resize keeps some
+  // of the old one, so the text must come again after the resize.
+  size_t mark = session_.Output().size();
   session_.Resize(20, 4);
-  ASSERT_TRUE(session_.WaitFor([](const PtySession& s) { return s.Row(3) == "         KINTU READY"; }));
+  ASSERT_TRUE(session_.WaitFor([mark](const PtySession& s) {
+    return s.Output().find("KINTU READY", mark) != std::string::npos && s.Row(3) == "         KINTU READY";
+  })) << session_.ScreenText();
+  mark = session_.Output().size();
   session_.Resize(80, 25);
   // Growing back: only a repaint brings the cut-off part back.
-  ASSERT_TRUE(session_.WaitFor([](const PtySession& s) { return s.ScreenContains("KINTU READY"); }));
+  ASSERT_TRUE(session_.WaitFor([mark](const PtySession& s) {
+    return s.Output().find("KINTU READY", mark) != std::string::npos && s.ScreenContains("KINTU READY");
+  })) << session_.ScreenText();
   EXPECT_EQ(session_.DosCellAt(3, 20).attribute, 0x1F);
   EXPECT_EQ(session_.ScrolledLines(), 0);
   session_.Write("\r");
