@@ -4,6 +4,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -168,6 +169,13 @@ bool g_cleanup_registered = false;
 
 void RemovePendingAtExit() { RemovePendingOutputFiles(); }
 
+// Every signal but those of a fault in the program itself, which must not
+// wait.
+void HeldSignals(sigset_t* held) {
+  sigfillset(held);
+  for (int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGABRT}) sigdelset(held, fault);
+}
+
 void AddPending(const char* path) {
   if (!g_cleanup_registered) {
     std::atexit(RemovePendingAtExit);
@@ -303,7 +311,17 @@ uint16_t OutputFile::Create(const ShortString& name) {
   }
   mode_t mode = target.exists ? (target.info.st_mode & 07777) : 0644;
   std::string temporary;
+  // The temporary file is known to the end handlers from its creation on: a
+  // signal that came in between would end the program and leave it behind.
+  sigset_t held, before;
+  HeldSignals(&held);
+  sigprocmask(SIG_BLOCK, &held, &before);
   int fd = CreateTemporary(target.directory, mode, &temporary, &error);
+  if (fd >= 0) {
+    std::snprintf(temporary_path_, sizeof temporary_path_, "%s", temporary.c_str());
+    AddPending(temporary_path_);
+  }
+  sigprocmask(SIG_SETMASK, &before, nullptr);
   if (fd < 0) return error;
   if (target.exists) {
     fchmod(fd, mode);  // the umask must not narrow the target's permissions
@@ -312,9 +330,7 @@ uint16_t OutputFile::Create(const ShortString& name) {
     }
   }
   descriptor_ = fd;
-  std::snprintf(temporary_path_, sizeof temporary_path_, "%s", temporary.c_str());
   std::snprintf(target_path_, sizeof target_path_, "%s", target.path.c_str());
-  AddPending(temporary_path_);
   return 0;
 }
 
