@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -182,10 +184,18 @@ TEST_F(FaultTest, DiskThatFillsDuringTheRebuildKeepsTheOldShortcutFile) {
   ExpectTerminalGivenBack(session, "Runtime error");
 }
 
-// kintu's process under strace, which holds the flush of the new shortcut
-// file for some seconds: the new file is complete beside the old one and
-// not yet renamed over it.
-class RebuildKillTest : public FaultTest {
+// A system call of the rebuild at which kintu is held.
+struct HeldCall {
+  const char* name;
+  long number;
+};
+void PrintTo(const HeldCall& call, std::ostream* out) { *out << call.name; }
+
+// kintu's process under strace, which holds it for some seconds as it
+// enters the call: fchmod comes just after the temporary file was created
+// beside the old one, fsync once the new file is complete and not yet
+// renamed over it.
+class RebuildKillTest : public FaultTest, public ::testing::WithParamInterface<HeldCall> {
  protected:
   void SetUp() override {
     FaultTest::SetUp();
@@ -194,15 +204,16 @@ class RebuildKillTest : public FaultTest {
     }
     Menu({1, 2, 3});
     dir_.Write("MK.CFG", old_file_);
+    const std::string call = GetParam().name;
     ASSERT_TRUE(session_.Start("/usr/bin/strace",
-                               {"-f", "-qq", "-o", "/dev/null", "-e", "trace=fsync", "-e",
-                                "inject=fsync:delay_enter=4000000", kKintu, "build"},
+                               {"-f", "-qq", "-o", "/dev/null", "-e", "trace=" + call, "-e",
+                                "inject=" + call + ":delay_enter=4000000", kKintu, "build"},
                                Options(true)));
-    // The temporary file beside the old one, its data written.
-    ASSERT_TRUE(session_.WaitFor([this](const PtySession&) { return FileNames(dir_.path()).size() == 6; }))
-        << ::testing::PrintToString(FileNames(dir_.path()));
-    kintu_ = ChildOf(session_.Pid());
-    ASSERT_GT(kintu_, 0);
+    ASSERT_TRUE(session_.WaitFor([this](const PtySession&) {
+      kintu_ = ChildOf(session_.Pid());
+      return kintu_ > 0 && InCall(kintu_, GetParam().number);
+    })) << ::testing::PrintToString(FileNames(dir_.path()));
+    ASSERT_EQ(FileNames(dir_.path()).size(), 6u) << "the temporary file is there";
   }
 
   static pid_t ChildOf(pid_t parent) {
@@ -213,12 +224,21 @@ class RebuildKillTest : public FaultTest {
     return child;
   }
 
+  // The process stands in the system call (the first field of its
+  // /proc syscall file is the call's number).
+  static bool InCall(pid_t process, long number) {
+    std::ifstream file("/proc/" + std::to_string(process) + "/syscall");
+    long current = -1;
+    file >> current;
+    return current == number;
+  }
+
   const std::string old_file_ = " Old title \r\n Old header \r\n0\r\n";
   PtySession session_;
   pid_t kintu_ = -1;
 };
 
-TEST_F(RebuildKillTest, TerminateLeavesTheOldFileAndNoTemporaryOne) {
+TEST_P(RebuildKillTest, TerminateLeavesTheOldFileAndNoTemporaryOne) {
   EXPECT_EQ(dir_.Read("MK.CFG"), old_file_);
   ASSERT_EQ(kill(kintu_, SIGTERM), 0);
   ASSERT_TRUE(session_.WaitExit());
@@ -230,7 +250,7 @@ TEST_F(RebuildKillTest, TerminateLeavesTheOldFileAndNoTemporaryOne) {
   ExpectTerminalGivenBack(session_, "");
 }
 
-TEST_F(RebuildKillTest, KillLeavesTheOldFileAndALaterBuildReplacesIt) {
+TEST_P(RebuildKillTest, KillLeavesTheOldFileAndALaterBuildReplacesIt) {
   ASSERT_EQ(kill(kintu_, SIGKILL), 0);
   ASSERT_TRUE(session_.WaitExit());
   EXPECT_EQ(dir_.Read("MK.CFG"), old_file_);
@@ -243,6 +263,10 @@ TEST_F(RebuildKillTest, KillLeavesTheOldFileAndALaterBuildReplacesIt) {
   EXPECT_EQ(later.ExitCode(), 0);
   EXPECT_TRUE(Contains(dir_.Read("MK.CFG"), "3 Entry 3\r\nDoes 3\r\n")) << dir_.Read("MK.CFG");
 }
+
+INSTANTIATE_TEST_SUITE_P(Moments, RebuildKillTest,
+                         ::testing::Values(HeldCall{"fchmod", SYS_fchmod}, HeldCall{"fsync", SYS_fsync}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FaultTest, BatchFileThatVanishesAfterTheSearchIsAnEntryWithoutText) {
   // A name the search finds that no open reaches: a link to nothing.
