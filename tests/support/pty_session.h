@@ -32,7 +32,9 @@
 
 namespace kintu {
 
-constexpr int kDefaultWaitMs = 10000;
+// Long enough for a whole program to start on a small, busy machine with
+// sanitizers; only a test that is failing anyway waits this long.
+constexpr int kDefaultWaitMs = 30000;
 
 struct PtyOptions {
   int columns = 80;
