@@ -83,10 +83,12 @@ void SequenceGuard::Text(uint8_t byte, uint8_t* out, size_t* written) {
   }
 }
 
+// termkey may have given up on a sequence or string that began well before
+// the guard's own, so a sequence the guard follows is followed further: what
+// termkey then reads as text has been guarded all the same.
 void SequenceGuard::Reset() {
-  state_ = State::kText;
   continuation_ = 0;
-  held_count_ = 0;
+  if (state_ == State::kRaw) state_ = State::kText;
 }
 
 void SequenceGuard::Restart(uint8_t byte, uint8_t* out, size_t* written) {

@@ -33,8 +33,8 @@ class SequenceGuard {
   size_t Filter(const uint8_t* in, size_t count, uint8_t* out);
 
   // termkey gave up waiting for the rest of a sequence or character and
-  // reads what follows afresh: so does the guard, and a sequence it held
-  // back is dropped.
+  // reads what follows afresh: a 9Bh may now start a sequence anywhere, and
+  // the raw bytes of an X10 report are guarded as text.
   void Reset();
 
  private:

@@ -59,15 +59,21 @@ TEST(SequenceGuardTest, SequencesSplitAcrossReadsAreFollowed) {
   EXPECT_EQ(Filtered(guard, ";1M"), "<0;1;1M");
 }
 
-TEST(SequenceGuardTest, AfterTermkeyGaveUpWaitingWhatFollowsIsReadAfresh) {
-  // The rest of a character or of a held sequence comes too late.
+TEST(SequenceGuardTest, AfterTermkeyGaveUpWaitingWhatFollowsIsStillGuarded) {
+  // The rest of a character comes too late: 9Bh is read as a start.
   SequenceGuard guard(true);
   EXPECT_EQ(Filtered(guard, "\xc3"), "\xc3");
   guard.Reset();
   EXPECT_EQ(Filtered(guard, "\x9b,E"), "\x9bx");
-  EXPECT_EQ(Filtered(guard, "\x1b[<0;1"), "\x1b[");
+  // termkey may have given up on something before the sequence: the guard
+  // follows the sequence to its end (found by fuzzing).
+  EXPECT_EQ(Filtered(guard, "\x1b]\x9b" "13"), "\x1b]\x9b" "13");
   guard.Reset();
-  EXPECT_EQ(Filtered(guard, ";1M"), ";1M");
+  EXPECT_EQ(Filtered(guard, "!R"), "x");
+  // The raw bytes of an X10 report are guarded as text.
+  EXPECT_EQ(Filtered(guard, "\x1b[M "), "\x1b[M ");
+  guard.Reset();
+  EXPECT_EQ(Filtered(guard, "\x1b[ A"), "\x1b[x");
 }
 
 TEST(SequenceGuardTest, OverlongSequencesAreEndedAndTheirRestDropped) {
