@@ -120,6 +120,13 @@ void WriteEntry(TextWriter& writer, const MenuEntry& entry) {
   WriteTargetLine(writer, entry.EscapeFlag, entry);
 }
 
+// Lines 1 and 2: the menu's title and header.
+void ReadTitleLines(TextReader& reader) {
+  MenuTable& table = TheMenuTable();
+  table.MenuTitle = reader.ReadLine();
+  table.MenuHeader = reader.ReadLine();
+}
+
 }  // namespace
 
 ShortString ShortcutFileName(const ShortString& menu_prefix) {
@@ -130,10 +137,8 @@ void ReadShortcutTitles() {
   ShortString name = ShortcutFileName(TheMenuPrefix());
   InputFile file;
   if (!file.Open(name)) return;
-  MenuTable& table = TheMenuTable();
   TextReader reader(file, name);
-  table.MenuTitle = reader.ReadLine();
-  table.MenuHeader = reader.ReadLine();
+  ReadTitleLines(reader);
   CloseOrFail(file, name);
 }
 
@@ -143,8 +148,7 @@ void ReadShortcutFile() {
   if (!file.Open(name)) return;
   MenuTable& table = TheMenuTable();
   TextReader reader(file, name);
-  table.MenuTitle = reader.ReadLine();
-  table.MenuHeader = reader.ReadLine();
+  ReadTitleLines(reader);
   uint16_t count = static_cast<uint16_t>(reader.ReadNumber());
   reader.SkipLine();
   uint16_t kept = count < kMenuCapacity ? count : kMenuCapacity;
