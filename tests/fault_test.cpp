@@ -19,9 +19,7 @@
 #include <vector>
 
 #include "common/short_string.h"
-#include "environment/master_environment.h"
-#include "platform/memory_image.h"
-#include "platform/real_mode_memory.h"
+#include "tests/support/image_file.h"
 #include "tests/support/pty_session.h"
 #include "tests/support/temp_dir.h"
 
@@ -108,14 +106,7 @@ class FaultTest : public ::testing::Test {
   }
 
   // A variable of the image file as the next program would find it.
-  std::string Variable(const char* name) const {
-    FileMemoryImage memory;
-    if (!memory.Open(image_, false)) return "<no image>";
-    InstallRealModeMemory(&memory);
-    ShortString value = GetEnvironmentValue(FindMasterEnvironment(), name);
-    InstallRealModeMemory(nullptr);
-    return std::string(reinterpret_cast<const char*>(value.Data()), value.Length());
-  }
+  std::string Variable(const char* name) const { return testing::ImageVariable(image_, name); }
 
   testing::TempDir dir_;
   std::string kintu_env_ = std::string(KINTU_BINARY_DIR) + "/kintu-env";
