@@ -49,7 +49,9 @@ class TerminalInput final : public InputSource {
   bool MousePresent() override { return mouse_present_; }
   void EnableMouseReports() override;
 
-  // How long a lone Esc waits for the rest of a sequence (100 ms).
+  // How long a lone Esc waits for the rest of a sequence (50 ms: well
+  // inside the 100 ms within which Esc must count, so Esc ends the menu
+  // at once, and long enough for a sequence split by a local terminal).
   void SetEscapeWait(int milliseconds) { escape_wait_ms_ = milliseconds; }
 
   // Stops decoding and asks the terminal for no more reports.
@@ -82,7 +84,7 @@ class TerminalInput final : public InputSource {
   uint8_t buttons_ = 0;
   bool holding_key_ = false;  // the second key of an Esc-prefixed one
   uint16_t held_key_ = 0;
-  int escape_wait_ms_ = 100;
+  int escape_wait_ms_ = 50;
   bool partial_pending_ = false;
   std::chrono::steady_clock::time_point partial_since_;
 };
