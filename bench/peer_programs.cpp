@@ -95,20 +95,6 @@ bool MenuFixture::Make(const std::string& binary_dir, std::string* error) {
 
 std::string EntryTitle(int number) { return "Program " + TwoDigits(number); }
 
-std::string FindOnPath(const std::string& name) {
-  const char* path = std::getenv("PATH");
-  std::string directories = path != nullptr ? path : "/usr/bin:/bin";
-  size_t start = 0;
-  while (start <= directories.size()) {
-    size_t end = directories.find(':', start);
-    if (end == std::string::npos) end = directories.size();
-    std::string candidate = directories.substr(start, end - start) + "/" + name;
-    if (access(candidate.c_str(), X_OK) == 0) return candidate;
-    start = end + 1;
-  }
-  return "";
-}
-
 std::vector<Program> PeerPrograms(const MenuFixture& fixture, const std::string& binary_dir) {
   std::vector<Program> programs;
   Program kintu;

@@ -54,7 +54,4 @@ std::vector<Program> PeerPrograms(const MenuFixture& fixture, const std::string&
 Program Wrapped(const Program& program, const std::string& wrapper,
                 const std::vector<std::string>& wrapper_args);
 
-// Where a program of that name lies on PATH; empty when it is not there.
-std::string FindOnPath(const std::string& name);
-
 }  // namespace kintu::bench

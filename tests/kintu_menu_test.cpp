@@ -18,20 +18,6 @@ namespace {
 
 using testing::TempDir;
 
-std::string FindProgram(const std::string& name) {
-  const char* path = std::getenv("PATH");
-  std::string directories = path != nullptr ? path : "/usr/bin:/bin";
-  size_t start = 0;
-  while (start <= directories.size()) {
-    size_t end = directories.find(':', start);
-    if (end == std::string::npos) end = directories.size();
-    std::string candidate = directories.substr(start, end - start) + "/" + name;
-    if (access(candidate.c_str(), X_OK) == 0) return candidate;
-    start = end + 1;
-  }
-  return "";
-}
-
 size_t EntryCount(const std::string& directory) {
   size_t count = 0;
   for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(directory)) ++count;
@@ -45,7 +31,7 @@ size_t EntryCount(const std::string& directory) {
 class KintuMenuTest : public ::testing::TestWithParam<std::string> {
  protected:
   void SetUp() override {
-    shell_ = FindProgram(GetParam());
+    shell_ = FindOnPath(GetParam());
     if (shell_.empty()) GTEST_SKIP() << GetParam() << " is not installed";
     std::filesystem::create_symlink(KINTU_SOURCE_DIR "/kintu-menu", bin_.File("kintu-menu"));
     std::filesystem::create_symlink(KINTU_BINARY_DIR "/kintu", bin_.File("kintu"));

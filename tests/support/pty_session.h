@@ -169,4 +169,7 @@ class PtySession {
 // flags and the control characters.
 bool SameTerminalModes(const termios& a, const termios& b);
 
+// Where a program of that name lies on PATH; empty when it is not there.
+std::string FindOnPath(const std::string& name);
+
 }  // namespace kintu
