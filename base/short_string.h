@@ -55,6 +55,7 @@ class ShortString {
   void Wipe();
 
  private:
+  // The length byte first: a string kept in far memory is read by its length.
   uint8_t length_ = 0;
   uint8_t chars_[kCapacity] = {};
 };

@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const MenuTable& table = TheMenuTable();
   FUZZ_CHECK(table.Count <= 1);
   for (uint16_t i = 1; i <= table.Count; ++i) {
-    const MenuEntry& entry = table.entries[i];
+    const MenuEntry entry = table.Entry(i);
     FUZZ_CHECK(entry.Title.Pos('_') == 0 && entry.Title.Length() <= 100);
     FUZZ_CHECK(entry.Detail.Length() <= 100 && entry.NovellText.Length() <= 100);
     FUZZ_CHECK(entry.TargetPrefix.Length() <= 101 && entry.TargetPrefix.Pos(' ') == 0);

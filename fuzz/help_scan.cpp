@@ -22,7 +22,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzzing::WriteScratchFile("H07.BAT", input.Rest());
   TheMenuPrefix() = ShortString((fuzzing::ScratchDirectory() + "/H").c_str());
   TheMenuTable().Count = 1;
-  TheMenuTable().entries[1].Number = 7;
+  MenuEntry entry;
+  entry.Number = 7;
+  TheMenuTable().SetEntry(1, entry);
   try {
     ShowEntryHelp(1, MenuItemText, 1);
     FUZZ_CHECK(OpenWindowCount() == 0);  // the viewer closes its window

@@ -49,7 +49,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzzing::WriteScratchFile("P05.BAT", file);
   TheMenuPrefix() = ShortString((fuzzing::ScratchDirectory() + "/P").c_str());
   TheMenuTable().Count = 1;
-  TheMenuTable().entries[1].Number = 5;
+  MenuEntry entry;
+  entry.Number = 5;
+  TheMenuTable().SetEntry(1, entry);
   try {
     bool escaped = false;
     RequestParameters(1, &escaped);

@@ -1,6 +1,8 @@
 // The shortcut file: any content read as the menu's cache. Cut to what the
 // batch-file scan can give (texts of at most 100 characters), the table
 // must come back the same after the file is written anew and read again.
+#include <vector>
+
 #include "fuzz/support/fuzz_support.h"
 #include "menu_model/menu_table.h"
 #include "menu_model/shortcut_file.h"
@@ -22,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TheMenuPrefix() = ShortString((fuzzing::ScratchDirectory() + "/M").c_str());
   fuzzing::EndTrap trap;
   MenuTable& table = TheMenuTable();
-  table = MenuTable{};
+  table.Reset();
   try {
     ReadShortcutFile();
   } catch (const ProgramEnded& end) {
@@ -30,20 +32,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
   FUZZ_CHECK(table.Count <= kMenuCapacity);
+  std::vector<MenuEntry> first;
   for (uint16_t i = 1; i <= table.Count; ++i) {
-    MenuEntry& entry = table.entries[i];
+    MenuEntry entry = table.Entry(i);
     for (ShortString* text : {&entry.Title, &entry.Detail, &entry.TargetPrefix}) {
       if (text->Length() > 100) text->SetLength(100);
     }
+    table.SetEntry(i, entry);
+    first.push_back(entry);
   }
-  const MenuTable first = table;
+  const ShortString title = table.MenuTitle;
+  const ShortString header = table.MenuHeader;
   WriteShortcutFile();
-  table = MenuTable{};
+  table.Reset();
   ReadShortcutFile();
-  FUZZ_CHECK(table.Count == first.Count && table.MenuTitle == first.MenuTitle &&
-             table.MenuHeader == first.MenuHeader);
-  for (uint16_t i = 1; i <= table.Count; ++i) {
-    FUZZ_CHECK(SameEntry(table.entries[i], first.entries[i]));
-  }
+  FUZZ_CHECK(table.Count == first.size() && table.MenuTitle == title &&
+             table.MenuHeader == header);
+  for (uint16_t i = 1; i <= table.Count; ++i) FUZZ_CHECK(SameEntry(table.Entry(i), first[i - 1]));
   return 0;
 }

@@ -1,5 +1,7 @@
 #include "menu_model/menu_table.h"
 
+#include <cstddef>
+
 #include "base/parse_number.h"
 #include "base/upper_case.h"
 #include "textscreen/dos_files.h"
@@ -106,20 +108,44 @@ void ReadHeader(InputFile& file, const ShortString& name, MenuEntry& entry) {
 
 void AddEntry(const ShortString& directory, const ShortString& name, uint8_t number) {
   MenuTable& table = TheMenuTable();
-  MenuEntry& entry = table.entries[++table.Count];
-  entry = MenuEntry{};
+  MenuEntry entry;
   entry.Number = number;
   entry.Title = "<missing>";
   entry.Detail = "<detail not specified>";
+  ++table.Count;
   ShortString path = directory + name;
   InputFile file;
-  if (!file.Open(path)) return;  // a subdirectory, a locked or vanished file
-  ReadHeader(file, path, entry);
-  uint16_t error = file.Close();
-  if (error != 0) FatalError(error, path);
+  if (file.Open(path)) {  // not for a subdirectory, a locked or vanished file
+    ReadHeader(file, path, entry);
+    uint16_t error = file.Close();
+    if (error != 0) FatalError(error, path);
+  }
+  table.SetEntry(table.Count, entry);
 }
 
 }  // namespace
+
+uint8_t MenuTable::EntryNumber(uint16_t index) const {
+  uint8_t number = 0;
+  ReadFarMemory(entries_.AddressOf(index, offsetof(MenuEntry, Number)), &number, 1);
+  return number;
+}
+
+ShortString MenuTable::EntryTitle(uint16_t index) const {
+  return ReadFarString(entries_.AddressOf(index, offsetof(MenuEntry, Title)));
+}
+
+ShortString MenuTable::EntryDetail(uint16_t index) const {
+  return ReadFarString(entries_.AddressOf(index, offsetof(MenuEntry, Detail)));
+}
+
+void MenuTable::Reset() {
+  Count = 0;
+  MenuTitle = kDefaultTitle;
+  MenuHeader = kDefaultHeader;
+  const MenuEntry empty;
+  for (uint16_t i = 0; i < entries_.Count(); ++i) entries_.Put(i, empty);
+}
 
 MenuTable& TheMenuTable() { return g_menu_table; }
 ShortString& TheMenuPrefix() { return g_menu_prefix; }
@@ -143,10 +169,10 @@ void SortMenu() {
   if (table.Count <= 1) return;
   for (uint16_t i = table.Count - 1; i >= 1; --i) {
     for (uint16_t j = 1; j <= i; ++j) {
-      if (table.entries[j + 1].Number < table.entries[j].Number) {
-        MenuEntry swap = table.entries[j];
-        table.entries[j] = table.entries[j + 1];
-        table.entries[j + 1] = swap;
+      if (table.EntryNumber(j + 1) < table.EntryNumber(j)) {
+        MenuEntry swap = table.Entry(j);
+        table.SetEntry(j, table.Entry(j + 1));
+        table.SetEntry(j + 1, swap);
       }
     }
   }
@@ -155,7 +181,7 @@ void SortMenu() {
 ShortString MenuItemText(uint16_t index) {
   const MenuTable& table = TheMenuTable();
   if (index == 0 || index > table.Count) return ShortString();
-  return table.entries[index].Title;
+  return table.EntryTitle(index);
 }
 
 ShortString TwoDigitNumber(uint8_t number) {

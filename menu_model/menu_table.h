@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "base/short_string.h"
+#include "textscreen/far_memory.h"
 
 namespace kintu {
 
@@ -22,11 +23,31 @@ struct MenuEntry {
 
 constexpr uint16_t kMenuCapacity = 49;
 
-struct MenuTable {
-  MenuEntry entries[kMenuCapacity + 1];  // slots 1 to 49; slot 0 is unused
+// The entries live in far memory, slots 1 to 49 (slot 0 is unused), and are
+// copied out and in one at a time; count, title and header stay near.
+class MenuTable {
+ public:
+  MenuTable() = default;
+  MenuTable(const MenuTable&) = delete;
+  MenuTable& operator=(const MenuTable&) = delete;
+
+  MenuEntry Entry(uint16_t index) const { return entries_.Get(index); }
+  void SetEntry(uint16_t index, const MenuEntry& entry) { entries_.Put(index, entry); }
+  // Single fields, read without copying the whole entry.
+  uint8_t EntryNumber(uint16_t index) const;
+  ShortString EntryTitle(uint16_t index) const;
+  ShortString EntryDetail(uint16_t index) const;
+  // As at program start: no entries, the built-in title and header.
+  void Reset();
+
   uint16_t Count = 0;
-  ShortString MenuTitle{" KINTU Menu System V2.1 "};
-  ShortString MenuHeader{" Menu Options "};
+  ShortString MenuTitle{kDefaultTitle};
+  ShortString MenuHeader{kDefaultHeader};
+
+ private:
+  static constexpr const char* kDefaultTitle = " KINTU Menu System V2.1 ";
+  static constexpr const char* kDefaultHeader = " Menu Options ";
+  FarArray<MenuEntry, kMenuCapacity + 1> entries_;
 };
 
 // The program-wide menu table and the prefix of the current menu's files.

@@ -151,7 +151,11 @@ void ReadShortcutFile() {
   reader.SkipLine();
   uint16_t kept = count < kMenuCapacity ? count : kMenuCapacity;
   table.Count = 0;
-  for (uint16_t i = 1; i <= kept; ++i) ReadEntry(reader, table.entries[i]);
+  for (uint16_t i = 1; i <= kept; ++i) {
+    MenuEntry entry;
+    ReadEntry(reader, entry);
+    table.SetEntry(i, entry);
+  }
   table.Count = kept;
   SkipEntries(reader, static_cast<uint16_t>(count - kept));
   CloseOrFail(file, name);
@@ -170,7 +174,7 @@ void WriteShortcutFile() {
   writer.WriteNumber(table.Count);
   writer.EndLine();
   for (uint16_t i = 1; i <= table.Count && i <= kMenuCapacity; ++i) {
-    WriteEntry(writer, table.entries[i]);
+    WriteEntry(writer, table.Entry(i));
   }
   error = file.Commit();
   if (error != 0) {

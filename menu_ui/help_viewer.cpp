@@ -158,7 +158,7 @@ void ListMode(InputFile& file, TextReader& reader, const ShortString& name) {
 
 void ShowEntryHelp(uint8_t /*caller*/, PickItemTextFunction /*item_text*/, uint16_t index) {
   if (index < 1 || index > kMenuCapacity) return;
-  const MenuEntry& entry = TheMenuTable().entries[index];
+  const MenuEntry entry = TheMenuTable().Entry(index);
   HidePointer();
   ShortString header = ShortString(" HELP : ") + entry.Detail + ShortString(" ");
   if (!OpenWindow(5, 7, 75, 22, true, true, kHelpAttribute, kHelpAttribute, kHelpAttribute,

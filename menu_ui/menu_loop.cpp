@@ -53,7 +53,7 @@ uint16_t FirstChoice(const MasterEnvironment& environment) {
   const MenuTable& table = TheMenuTable();
   uint16_t choice = 0;
   for (uint16_t i = 1; i <= table.Count; ++i) {
-    if (table.entries[i].Number == wanted) choice = i;
+    if (table.EntryNumber(i) == wanted) choice = i;
   }
   return choice;
 }
@@ -63,7 +63,7 @@ uint16_t EscapeChoice() {
   const MenuTable& table = TheMenuTable();
   uint16_t choice = 0;
   for (uint16_t i = 1; i <= table.Count; ++i) {
-    if (table.entries[i].EscapeFlag) choice = i;
+    if (table.Entry(i).EscapeFlag) choice = i;
   }
   return choice;
 }
@@ -131,7 +131,7 @@ void StoreOrWait(const MasterEnvironment& environment, const char* name,
 // environment is gone.
 bool HandOff(MenuLoop& loop) {
   MoveCursor(kHandOffRow, 1);
-  const MenuEntry& entry = TheMenuTable().entries[loop.Choice];
+  const MenuEntry entry = TheMenuTable().Entry(loop.Choice);
   if (entry.SubmenuFlag || entry.EscapeFlag) {
     TheMenuPrefix() = entry.TargetPrefix;
     loop.ResultNumber = entry.TargetNumber;

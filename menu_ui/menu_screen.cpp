@@ -61,10 +61,8 @@ ShortString Padded(ShortString text, size_t width) {
   return text;
 }
 
-const MenuEntry* EntryAt(uint16_t index) {
-  const MenuTable& table = TheMenuTable();
-  if (index == 0 || index > table.Count || index > kMenuCapacity) return nullptr;
-  return &table.entries[index];
+bool IsEntry(uint16_t index) {
+  return index != 0 && index <= TheMenuTable().Count && index <= kMenuCapacity;
 }
 
 bool IsMenuScreenWindow(WindowHandle window, uint8_t bottom, bool framed) {
@@ -185,8 +183,7 @@ void ShowClock() {
 
 void ShowEntryDetail(uint16_t index) {
   ShortString text(" F1-Help F2-Info Enter-");
-  const MenuEntry* entry = EntryAt(index);
-  if (entry != nullptr) text.Append(entry->Detail);
+  if (IsEntry(index)) text.Append(TheMenuTable().EntryDetail(index));
   ScreenWrite(Padded(text, kScreenWidth), 25, 1, kStatusLineAttribute);
   if (MousePresent()) LimitPointer(1, 6, 80, 25);
 }
@@ -195,8 +192,7 @@ void ShowInfoWindow(uint16_t choice) {
   WindowHandle window = nullptr;
   OpenOrEnd(15, 8, 65, 22, true, true, kInfoWindowAttribute, kInfoWindowAttribute,
             kInfoWindowAttribute, TheProgramTitle(), &window);
-  const MenuEntry* entry = EntryAt(choice);
-  ShortString batch_file = TwoDigitNumber(entry != nullptr ? entry->Number : 0);
+  ShortString batch_file = TwoDigitNumber(IsEntry(choice) ? TheMenuTable().EntryNumber(choice) : 0);
   batch_file.Append(".BAT");
   WriteInfoLine(window, 2, "Program Memory    : ",
                 Decimal(LargestFreeMemoryBlock()).Append(" bytes"));

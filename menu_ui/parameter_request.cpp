@@ -23,6 +23,10 @@ constexpr uint8_t kEscape = 27;
 
 const ShortString kNoEchoMarker("noecho%");
 
+// The parameters of the one dialogue there is at a time: too big for the
+// stack of a small machine. Wiped after every request.
+ParameterList g_parameters;
+
 bool HasName(const ParameterList& list, const ShortString& name) {
   for (uint8_t i = 1; i <= list.count; ++i) {
     if (list.items[i].name == name) return true;
@@ -191,12 +195,13 @@ void RequestParameters(uint16_t entry_index, bool* escaped) {
   *escaped = false;
   MenuTable& table = TheMenuTable();
   if (entry_index == 0 || entry_index > table.Count) return;
-  const MenuEntry& entry = table.entries[entry_index];
+  const MenuEntry entry = table.Entry(entry_index);
 
   ShortString file_name = EntryBatchFileName(entry);
   InputFile file;
   if (!file.Open(file_name)) return;
-  ParameterList list;
+  ParameterList& list = g_parameters;
+  WipeParameters(&list);
   TextReader reader(file, file_name);
   CollectParameters(reader, &list);
   if (list.count > 0) {

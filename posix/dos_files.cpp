@@ -161,10 +161,17 @@ bool MayReplace(const std::string& path, const struct stat& info) {
   return S_ISREG(info.st_mode) && (info.st_mode & 0222) != 0 && access(path.c_str(), W_OK) == 0;
 }
 
-// Temporary files not yet renamed or removed, so that an end of the program
-// in the middle of writing still removes them.
-constexpr int kMaxPending = 4;
-char g_pending[kMaxPending][4096];
+// The output files being written, each with its temporary file until it is
+// renamed or removed, so that an end of the program in the middle of writing
+// still removes them.
+struct OutputState {
+  bool in_use = false;
+  int descriptor = -1;
+  char temporary_path[4096] = {};  // empty when none is pending
+  char target_path[4096] = {};
+};
+constexpr int kMaxOutputFiles = 4;
+OutputState g_outputs[kMaxOutputFiles];
 bool g_cleanup_registered = false;
 
 void RemovePendingAtExit() { RemovePendingOutputFiles(); }
@@ -176,31 +183,37 @@ void HeldSignals(sigset_t* held) {
   for (int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGABRT}) sigdelset(held, fault);
 }
 
-void AddPending(const char* path) {
+// A free slot, -1 when every one is taken.
+int16_t TakeOutputSlot() {
   if (!g_cleanup_registered) {
     std::atexit(RemovePendingAtExit);
     g_cleanup_registered = true;
   }
-  for (auto& slot : g_pending) {
-    if (slot[0] == '\0') {
-      std::snprintf(slot, sizeof slot, "%s", path);
-      return;
+  for (int16_t i = 0; i < kMaxOutputFiles; ++i) {
+    if (!g_outputs[i].in_use) {
+      g_outputs[i].in_use = true;
+      return i;
     }
   }
+  return -1;
 }
 
-void DropPending(const char* path) {
-  for (auto& slot : g_pending) {
-    if (std::strcmp(slot, path) == 0) slot[0] = '\0';
-  }
+// The temporary name goes first: the end handlers may look at it any time.
+void ReleaseOutputSlot(int16_t& slot) {
+  OutputState& output = g_outputs[slot];
+  output.temporary_path[0] = '\0';
+  output.target_path[0] = '\0';
+  output.descriptor = -1;
+  output.in_use = false;
+  slot = -1;
 }
 
 }  // namespace
 
 void RemovePendingOutputFiles() {
-  for (auto& slot : g_pending) {
-    if (slot[0] != '\0') unlink(slot);
-    slot[0] = '\0';
+  for (OutputState& output : g_outputs) {
+    if (output.temporary_path[0] != '\0') unlink(output.temporary_path);
+    output.temporary_path[0] = '\0';
   }
 }
 
@@ -306,9 +319,14 @@ uint16_t OutputFile::Create(const ShortString& name) {
   uint16_t error = FindTarget(name, &target);
   if (error != 0) return error;
   // Room for the names: the temporary one is the directory and 40 more.
-  if (target.path.size() >= sizeof target_path_ || target.directory.size() + 40 >= sizeof temporary_path_) {
+  const OutputState sizes;
+  if (target.path.size() >= sizeof sizes.target_path ||
+      target.directory.size() + 40 >= sizeof sizes.temporary_path) {
     return kPathNotFound;
   }
+  slot_ = TakeOutputSlot();
+  if (slot_ < 0) return kTooManyOpenFiles;
+  OutputState& output = g_outputs[slot_];
   mode_t mode = target.exists ? (target.info.st_mode & 07777) : 0644;
   std::string temporary;
   // The temporary file is known to the end handlers from its creation on: a
@@ -317,27 +335,27 @@ uint16_t OutputFile::Create(const ShortString& name) {
   HeldSignals(&held);
   sigprocmask(SIG_BLOCK, &held, &before);
   int fd = CreateTemporary(target.directory, mode, &temporary, &error);
-  if (fd >= 0) {
-    std::snprintf(temporary_path_, sizeof temporary_path_, "%s", temporary.c_str());
-    AddPending(temporary_path_);
-  }
+  if (fd >= 0) std::snprintf(output.temporary_path, sizeof output.temporary_path, "%s", temporary.c_str());
   sigprocmask(SIG_SETMASK, &before, nullptr);
-  if (fd < 0) return error;
+  if (fd < 0) {
+    Abandon();
+    return error;
+  }
   if (target.exists) {
     fchmod(fd, mode);  // the umask must not narrow the target's permissions
     if (fchown(fd, static_cast<uid_t>(-1), target.info.st_gid) != 0) {
       // Not a member of the target's group: the file keeps the default one.
     }
   }
-  descriptor_ = fd;
-  std::snprintf(target_path_, sizeof target_path_, "%s", target.path.c_str());
+  output.descriptor = fd;
+  std::snprintf(output.target_path, sizeof output.target_path, "%s", target.path.c_str());
   return 0;
 }
 
 uint16_t OutputFile::Write(const uint8_t* data, size_t count) {
-  if (descriptor_ < 0) return kDiskWriteError;
+  if (slot_ < 0 || g_outputs[slot_].descriptor < 0) return kDiskWriteError;
   while (count > 0) {
-    ssize_t written = write(descriptor_, data, count);
+    ssize_t written = write(g_outputs[slot_].descriptor, data, count);
     if (written < 0 && errno == EINTR) continue;
     if (written <= 0) {
       // A write error ends the program; nothing half-written may stay.
@@ -351,31 +369,31 @@ uint16_t OutputFile::Write(const uint8_t* data, size_t count) {
 }
 
 uint16_t OutputFile::Commit() {
-  if (descriptor_ < 0) return kDiskWriteError;
-  bool flushed = fsync(descriptor_) == 0 || errno == EINVAL;
-  bool closed = close(descriptor_) == 0 || errno == EINTR;
-  descriptor_ = -1;
+  if (slot_ < 0 || g_outputs[slot_].descriptor < 0) return kDiskWriteError;
+  OutputState& output = g_outputs[slot_];
+  bool flushed = fsync(output.descriptor) == 0 || errno == EINVAL;
+  bool closed = close(output.descriptor) == 0 || errno == EINTR;
+  output.descriptor = -1;
   uint16_t error = flushed && closed ? 0 : kDiskWriteError;
   struct stat info;
-  if (error == 0 && stat(target_path_, &info) == 0 && !MayReplace(target_path_, info)) error = kAccessDenied;
-  if (error == 0 && rename(temporary_path_, target_path_) != 0) error = CreateError(errno);
+  if (error == 0 && stat(output.target_path, &info) == 0 && !MayReplace(output.target_path, info)) {
+    error = kAccessDenied;
+  }
+  if (error == 0 && rename(output.temporary_path, output.target_path) != 0) error = CreateError(errno);
   if (error != 0) {
     Abandon();
     return error;
   }
-  DropPending(temporary_path_);
-  temporary_path_[0] = '\0';
+  ReleaseOutputSlot(slot_);
   return 0;
 }
 
 void OutputFile::Abandon() {
-  if (descriptor_ >= 0) close(descriptor_);
-  descriptor_ = -1;
-  if (temporary_path_[0] != '\0') {
-    unlink(temporary_path_);
-    DropPending(temporary_path_);
-    temporary_path_[0] = '\0';
-  }
+  if (slot_ < 0) return;
+  OutputState& output = g_outputs[slot_];
+  if (output.descriptor >= 0) close(output.descriptor);
+  if (output.temporary_path[0] != '\0') unlink(output.temporary_path);
+  ReleaseOutputSlot(slot_);
 }
 
 // ---- DirectorySearch

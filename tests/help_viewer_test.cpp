@@ -50,9 +50,11 @@ class HelpViewerTest : public ::testing::Test {
   void SetUp() override {
     backend_.Install();
     TheWindowDefaults().shadow = true;
-    TheMenuTable() = MenuTable{};
-    TheMenuTable().entries[1].Number = 5;
-    TheMenuTable().entries[1].Detail = "Backs up the disk";
+    TheMenuTable().Reset();
+    MenuEntry entry;
+    entry.Number = 5;
+    entry.Detail = "Backs up the disk";
+    TheMenuTable().SetEntry(1, entry);
     TheMenuTable().Count = 1;
     TheMenuPrefix() = ShortString((dir_.path() + "/M").c_str());
     ScreenFill(2000, 177, 1, 1, 0x10);

@@ -98,7 +98,7 @@ class MenuLoopTest : public ::testing::Test {
     InstallBackends({&display_, &backend_, &backend_});
     image_ = MemoryImage(NewEnvironmentImage(1024));
     InstallRealModeMemory(&image_);
-    TheMenuTable() = MenuTable{};
+    TheMenuTable().Reset();
     ResetPickList();
     main_ = dir_.path() + "/M";
     Set("MDIR", main_);

@@ -20,11 +20,11 @@ std::string Text(const ShortString& s) { return std::string(reinterpret_cast<con
 std::vector<int> Numbers() {
   std::vector<int> numbers;
   const MenuTable& table = TheMenuTable();
-  for (uint16_t i = 1; i <= table.Count; ++i) numbers.push_back(table.entries[i].Number);
+  for (uint16_t i = 1; i <= table.Count; ++i) numbers.push_back(table.Entry(i).Number);
   return numbers;
 }
 
-const MenuEntry& Entry(uint16_t index) { return TheMenuTable().entries[index]; }
+MenuEntry Entry(uint16_t index) { return TheMenuTable().Entry(index); }
 
 class MenuScanTest : public ::testing::Test {
  protected:
@@ -227,12 +227,12 @@ TEST_F(MenuScanTest, OnlyTheFirst49QualifyingFilesGetASlot) {
   table.MenuTitle = " Kept ";
   Scan("m");
   EXPECT_EQ(table.Count, kMenuCapacity);
-  EXPECT_EQ(table.entries[1].Number, 255);
-  EXPECT_EQ(table.entries[49].Number, 47);
+  EXPECT_EQ(table.Entry(1).Number, 255);
+  EXPECT_EQ(table.Entry(49).Number, 47);
   EXPECT_EQ(Text(table.MenuTitle), " Kept ");
   SortMenu();
-  EXPECT_EQ(table.entries[1].Number, 0);
-  EXPECT_EQ(table.entries[49].Number, 255);
+  EXPECT_EQ(table.Entry(1).Number, 0);
+  EXPECT_EQ(table.Entry(49).Number, 255);
 }
 
 TEST_F(MenuScanTest, ARescanStartsFromAnEmptyTable) {

@@ -42,7 +42,7 @@ class MenuScreenTest : public ::testing::Test {
   void SetUp() override {
     backend_.Install();
     backend_.SetDateTime(2026, 12, 5, 12, 0, 0);
-    TheMenuTable() = MenuTable();
+    TheMenuTable().Reset();
     TheProgramTitle() = " KINTU Menu System V2.1 ";
     TheMenuPrefix() = "C:\\MENUS\\";
     AddEntry(7, "Word processor", "Edit letters and reports");
@@ -51,10 +51,11 @@ class MenuScreenTest : public ::testing::Test {
 
   static void AddEntry(uint8_t number, const char* title, const char* detail) {
     MenuTable& table = TheMenuTable();
-    MenuEntry& entry = table.entries[++table.Count];
+    MenuEntry entry;
     entry.Number = number;
     entry.Title = title;
     entry.Detail = detail;
+    table.SetEntry(++table.Count, entry);
   }
 
   // The menu as a pass shows it before the pick list.

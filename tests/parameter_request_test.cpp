@@ -53,10 +53,12 @@ class ParameterRequestTest : public ::testing::Test {
     backend_.Install();
     image_ = MemoryImage(NewEnvironmentImage(1024));
     InstallRealModeMemory(&image_);
-    TheMenuTable() = MenuTable();
+    TheMenuTable().Reset();
     TheMenuTable().Count = 1;
-    TheMenuTable().entries[1].Number = 5;
-    TheMenuTable().entries[1].Title = "Backup";
+    MenuEntry entry;
+    entry.Number = 5;
+    entry.Title = "Backup";
+    TheMenuTable().SetEntry(1, entry);
     TheMenuPrefix() = Short(dir_.path() + "/MENU");
     TheEditSettings() = EditSettings();
     TheWindowDefaults().shadow = true;
@@ -70,7 +72,7 @@ class ParameterRequestTest : public ::testing::Test {
     SetIdleHook(nullptr);
     InstallRealModeMemory(nullptr);
     TheEditSettings() = EditSettings();
-    TheMenuTable() = MenuTable();
+    TheMenuTable().Reset();
   }
 
   MasterEnvironment Environment() { return FindMasterEnvironment(); }

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "menu_model/menu_table.h"
 #include "tests/support/temp_dir.h"
@@ -32,13 +33,19 @@ class ShortcutFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
     InstallProgramEndHooks({WriteToStandardError, ExitNow});
-    TheMenuTable() = MenuTable{};
+    TheMenuTable().Reset();
     TheMenuPrefix() = Short(dir_.path() + "/M");
   }
 
   std::string Shortcut() const { return dir_.Read("MK.CFG"); }
   void WriteShortcut(const std::string& bytes) const { dir_.Write("MK.CFG", bytes); }
   MenuTable& Table() { return TheMenuTable(); }
+  // Slots 1 to Count.
+  std::vector<MenuEntry> Entries() {
+    std::vector<MenuEntry> entries;
+    for (uint16_t i = 1; i <= Table().Count; ++i) entries.push_back(Table().Entry(i));
+    return entries;
+  }
 
   testing::TempDir dir_;
 };
@@ -83,9 +90,9 @@ TEST_F(ShortcutFileTest, WritesTheExactLines) {
   wide.SubmenuFlag = true;
   wide.TargetPrefix = "P";
   wide.TargetNumber = 100;
-  Table().entries[1] = backup;
-  Table().entries[2] = login;
-  Table().entries[3] = wide;
+  Table().SetEntry(1, backup);
+  Table().SetEntry(2, login);
+  Table().SetEntry(3, wide);
   Table().Count = 3;
 
   WriteShortcutFile();
@@ -123,48 +130,48 @@ TEST_F(ShortcutFileTest, ScannedMenuComesBackUnchangedWithoutItsBatchFiles) {
   ASSERT_EQ(Table().Count, 7);
   Table().MenuTitle = " Own title ";
   Table().MenuHeader = " Own header ";
-  const MenuTable scanned = Table();
+  const std::vector<MenuEntry> scanned = Entries();
   WriteShortcutFile();
   for (const char* name : {"M01.BAT", "M02.BAT", "M03.BAT", "M04.BAT", "M05.BAT", "M06.BAT",
                            "m10.bat"}) {
     std::filesystem::remove(dir_.File(name));
   }
 
-  TheMenuTable() = MenuTable{};
+  TheMenuTable().Reset();
   ReadShortcutFile();
 
   EXPECT_EQ(Text(Table().MenuTitle), " Own title ");
   EXPECT_EQ(Text(Table().MenuHeader), " Own header ");
-  ASSERT_EQ(Table().Count, scanned.Count);
-  for (int i = 1; i <= scanned.Count; ++i) ExpectSameEntry(scanned.entries[i], Table().entries[i], i);
-  EXPECT_EQ(Text(Table().entries[1].Title), " Leading blank");
-  EXPECT_EQ(Text(Table().entries[2].Title), "");
-  EXPECT_EQ(Text(Table().entries[2].Detail), detail99);
+  ASSERT_EQ(Entries().size(), scanned.size());
+  for (size_t i = 0; i < scanned.size(); ++i) ExpectSameEntry(scanned[i], Entries()[i], i + 1);
+  EXPECT_EQ(Text(Table().Entry(1).Title), " Leading blank");
+  EXPECT_EQ(Text(Table().Entry(2).Title), "");
+  EXPECT_EQ(Text(Table().Entry(2).Detail), detail99);
 }
 
 // Every target number a directive can give, under each of the three flags.
 TEST_F(ShortcutFileTest, TargetNumbersAndFlagsComeBackUnchanged) {
   for (int first = 0; first < 256; first += 49) {
-    MenuTable written;
+    std::vector<MenuEntry> written;
     for (int i = 1; i <= 49 && first + i - 1 < 256; ++i) {
-      MenuEntry& entry = written.entries[i];
       int target = first + i - 1;
-      entry = Entry(static_cast<uint8_t>(i), "t", "d");
+      MenuEntry entry = Entry(static_cast<uint8_t>(i), "t", "d");
       entry.TargetNumber = static_cast<uint8_t>(target);
       entry.TargetPrefix = Short("C:\\P" + std::to_string(target));
       entry.SubmenuFlag = target % 3 != 1;
       entry.EscapeFlag = target % 3 != 0;
       entry.NovellFlag = target % 2 == 0;
       entry.NovellText = "N";
-      written.Count = static_cast<uint16_t>(i);
+      written.push_back(entry);
     }
-    TheMenuTable() = written;
+    for (size_t i = 0; i < written.size(); ++i) Table().SetEntry(i + 1, written[i]);
+    Table().Count = static_cast<uint16_t>(written.size());
     WriteShortcutFile();
-    TheMenuTable() = MenuTable{};
+    TheMenuTable().Reset();
     ReadShortcutFile();
-    ASSERT_EQ(Table().Count, written.Count);
-    for (int i = 1; i <= written.Count; ++i) {
-      ExpectSameEntry(written.entries[i], Table().entries[i], first + i - 1);
+    ASSERT_EQ(Entries().size(), written.size());
+    for (size_t i = 0; i < written.size(); ++i) {
+      ExpectSameEntry(written[i], Entries()[i], first + i);
     }
   }
 }
@@ -182,9 +189,9 @@ TEST_F(ShortcutFileTest, FlagLinesCountAsSetWhenTheyBeginWithT) {
     WriteShortcut("t\r\nh\r\n1\r\n1 a\r\nb\r\n" + line + "\r\n" + line + "\r\n" + line + "\r\n");
     ReadShortcutFile();
     ASSERT_EQ(Table().Count, 1);
-    EXPECT_EQ(Table().entries[1].NovellFlag, c.set);
-    EXPECT_EQ(Table().entries[1].SubmenuFlag, c.set);
-    EXPECT_EQ(Table().entries[1].EscapeFlag, c.set);
+    EXPECT_EQ(Table().Entry(1).NovellFlag, c.set);
+    EXPECT_EQ(Table().Entry(1).SubmenuFlag, c.set);
+    EXPECT_EQ(Table().Entry(1).EscapeFlag, c.set);
   }
 }
 
@@ -204,17 +211,17 @@ TEST_F(ShortcutFileTest, HandMadeTargetLines) {
     SCOPED_TRACE(c.line);
     WriteShortcut(std::string("t\r\nh\r\n1\r\n1 a\r\nb\r\nFALSE \r\n") + c.line + "\r\nFALSE \r\n");
     ReadShortcutFile();
-    ASSERT_TRUE(Table().entries[1].SubmenuFlag);
-    EXPECT_EQ(Text(Table().entries[1].TargetPrefix), c.prefix);
-    EXPECT_EQ(Table().entries[1].TargetNumber, c.number);
+    ASSERT_TRUE(Table().Entry(1).SubmenuFlag);
+    EXPECT_EQ(Text(Table().Entry(1).TargetPrefix), c.prefix);
+    EXPECT_EQ(Table().Entry(1).TargetNumber, c.number);
   }
 }
 
 TEST_F(ShortcutFileTest, EscapeLineReplacesTheSubmenuTarget) {
   WriteShortcut("t\nh\n1\n1 a\nb\nFALSE\nTRUE SUB  3\nTRUE ESC 04\n");
   ReadShortcutFile();
-  EXPECT_EQ(Text(Table().entries[1].TargetPrefix), "ESC");
-  EXPECT_EQ(Table().entries[1].TargetNumber, 4);
+  EXPECT_EQ(Text(Table().Entry(1).TargetPrefix), "ESC");
+  EXPECT_EQ(Table().Entry(1).TargetNumber, 4);
 }
 
 TEST_F(ShortcutFileTest, TitlesAloneLeaveTheTableAsItWas) {
@@ -244,15 +251,16 @@ TEST_F(ShortcutFileTest, EmptyFileGivesEmptyTitlesAndNoEntries) {
 
 TEST_F(ShortcutFileTest, ShortFileGivesEmptyEntriesPastItsEnd) {
   // Slot 2 holds an entry of an earlier menu that must not show through.
-  Table().entries[2] = Entry(9, "old", "old");
-  Table().entries[2].SubmenuFlag = true;
+  MenuEntry old = Entry(9, "old", "old");
+  old.SubmenuFlag = true;
+  Table().SetEntry(2, old);
   WriteShortcut("t\r\nh\r\n3\r\n4 Four\r\nDetail\r\nFALSE \r\n");
   ReadShortcutFile();
   ASSERT_EQ(Table().Count, 3);
-  EXPECT_EQ(Table().entries[1].Number, 4);
-  EXPECT_EQ(Text(Table().entries[1].Title), "Four");
-  EXPECT_EQ(Text(Table().entries[1].Detail), "Detail");
-  for (int i = 2; i <= 3; ++i) ExpectSameEntry(Entry(0, "", ""), Table().entries[i], i);
+  EXPECT_EQ(Table().Entry(1).Number, 4);
+  EXPECT_EQ(Text(Table().Entry(1).Title), "Four");
+  EXPECT_EQ(Text(Table().Entry(1).Detail), "Detail");
+  for (int i = 2; i <= 3; ++i) ExpectSameEntry(Entry(0, "", ""), Table().Entry(i), i);
 }
 
 TEST_F(ShortcutFileTest, LongLineKeepsItsFirst255Characters) {
@@ -275,7 +283,7 @@ TEST_F(ShortcutFileTest, CountBeyondTheTableKeepsTheFirst49) {
   WriteShortcut(file);
   ReadShortcutFile();
   ASSERT_EQ(Table().Count, 49);
-  EXPECT_EQ(Text(Table().entries[49].Title), "Entry 49");
+  EXPECT_EQ(Text(Table().Entry(49).Title), "Entry 49");
 }
 
 using ShortcutFileDeathTest = ShortcutFileTest;

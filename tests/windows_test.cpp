@@ -264,7 +264,7 @@ TEST_F(WindowsTest, CellBufferStorageAndItsLimits) {
   CellBuffer second;
   EXPECT_FALSE(CreateCellBuffer(1, 1, &second));  // the one page is lent out
   FreeCellBuffer(page);
-  EXPECT_EQ(page.cells, nullptr);
+  EXPECT_FALSE(page.lent);
   // Over 65520 bytes; the page itself holds only 7200 cells, so these fail
   // for want of storage as well.
   EXPECT_FALSE(CreateCellBuffer(1, 32761, &second));
@@ -276,10 +276,10 @@ TEST_F(WindowsTest, CellBufferStorageAndItsLimits) {
   ClearCellBuffer(second, 0x2F, '.');
   WriteCellBuffer(second, "abcdefghijklmnop", 2, 3, 0x1E);  // reading order, stops at the end
   std::string cells;
-  for (int i = 0; i < 12; ++i) cells += static_cast<char>(second.cells[i].character);
+  for (int i = 0; i < 12; ++i) cells += static_cast<char>(CellBufferAt(second, i).character);
   EXPECT_EQ(cells, "......abcdef");
-  EXPECT_EQ(second.cells[6].attribute, 0x1E);
-  EXPECT_EQ(second.cells[5].attribute, 0x2F);
+  EXPECT_EQ(CellBufferAt(second, 6).attribute, 0x1E);
+  EXPECT_EQ(CellBufferAt(second, 5).attribute, 0x2F);
   FreeCellBuffer(second);
 }
 
@@ -288,7 +288,8 @@ TEST_F(WindowsTest, ShowCellBufferCopiesWhatFitsIntoTheInterior) {
   ASSERT_TRUE(CreateCellBuffer(60, 120, &page));
   for (int r = 0; r < 60; ++r) {
     for (int c = 0; c < 120; ++c) {
-      page.cells[r * 120 + c] = {static_cast<uint8_t>('a' + (r + c) % 26), static_cast<uint8_t>(r)};
+      WriteCellBuffer(page, ShortString(std::string(1, static_cast<char>('a' + (r + c) % 26)).c_str()),
+                      r + 1, c + 1, static_cast<uint8_t>(r));
     }
   }
   // Interior: columns 6 to 74 (69), rows 8 to 21 (14).
@@ -305,7 +306,7 @@ TEST_F(WindowsTest, ShowCellBufferCopiesWhatFitsIntoTheInterior) {
       bool in_block = r - 8 < 11 && c - 6 < 21;
       if (in_block) {
         ++copied;
-        EXPECT_EQ(TheScreen().At(r, c), page.cells[(49 + r - 8) * 120 + 99 + c - 6]);
+        EXPECT_EQ(TheScreen().At(r, c), CellBufferAt(page, (49 + r - 8) * 120 + 99 + c - 6));
       } else {
         EXPECT_EQ(TheScreen().At(r, c), before.At(r, c));
       }
@@ -313,7 +314,7 @@ TEST_F(WindowsTest, ShowCellBufferCopiesWhatFitsIntoTheInterior) {
   }
   EXPECT_EQ(copied, 11 * 21);
   ShowCellBuffer(page, 1, 1);
-  EXPECT_EQ(TheScreen().At(21, 74), page.cells[13 * 120 + 68]);
+  EXPECT_EQ(TheScreen().At(21, 74), CellBufferAt(page, 13 * 120 + 68));
   EXPECT_EQ(TheScreen().At(22, 75).character, 190);
   FreeCellBuffer(page);
 }

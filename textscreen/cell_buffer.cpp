@@ -1,5 +1,6 @@
 #include "textscreen/cell_buffer.h"
 
+#include "textscreen/far_memory.h"
 #include "textscreen/layer_state.h"
 #include "textscreen/windows.h"
 
@@ -10,20 +11,33 @@ constexpr uint32_t kMaxBufferBytes = 65520;
 constexpr uint32_t kPageRows = 60;
 constexpr uint32_t kPageColumns = 120;
 
-// The one page the platform lends: the help viewer's 60 x 120 cells.
+constexpr uint16_t kPageCells = static_cast<uint16_t>(kPageRows * kPageColumns);
+// Cells go to and from far memory in runs of at most this many.
+constexpr uint16_t kRunCells = 128;
+
+// The one page there is: the help viewer's 60 x 120 cells.
 struct CellStorage {
-  Cell page[kPageRows * kPageColumns];
+  FarArray<Cell, kPageCells> page;
   bool in_use = false;
   bool available = true;
 };
 
-CellStorage& Storage() {
-  static CellStorage storage;
-  return storage;
-}
+CellStorage g_storage;
+
+CellStorage& Storage() { return g_storage; }
 
 uint32_t CellCount(const CellBuffer& buffer) {
   return static_cast<uint32_t>(buffer.rows) * buffer.columns;
+}
+
+void WriteCells(uint32_t index, const Cell* cells, uint16_t count) {
+  WriteFarMemory(Storage().page.AddressOf(static_cast<uint16_t>(index)), cells,
+                 static_cast<uint16_t>(count * sizeof(Cell)));
+}
+
+void ReadCells(uint32_t index, Cell* cells, uint16_t count) {
+  ReadFarMemory(Storage().page.AddressOf(static_cast<uint16_t>(index)), cells,
+                static_cast<uint16_t>(count * sizeof(Cell)));
 }
 
 }  // namespace
@@ -32,27 +46,34 @@ bool CreateCellBuffer(uint16_t rows, uint16_t columns, CellBuffer* buffer) {
   CellStorage& storage = Storage();
   uint32_t cells = static_cast<uint32_t>(rows) * columns;
   if (cells * 2 > kMaxBufferBytes) return false;
-  if (!storage.available || storage.in_use || cells > kPageRows * kPageColumns) return false;
+  if (!storage.available || storage.in_use || cells > kPageCells) return false;
   storage.in_use = true;
   buffer->rows = rows;
   buffer->columns = columns;
-  buffer->cells = storage.page;
+  buffer->lent = true;
   return true;
 }
 
 void ClearCellBuffer(CellBuffer& buffer, uint8_t attribute, uint8_t character) {
+  if (!buffer.lent) return;
+  Cell run[kRunCells];
+  for (Cell& cell : run) cell = {character, attribute};
   uint32_t count = CellCount(buffer);
-  for (uint32_t i = 0; i < count; ++i) buffer.cells[i] = {character, attribute};
+  for (uint32_t i = 0; i < count; i += kRunCells) {
+    WriteCells(i, run, static_cast<uint16_t>(count - i < kRunCells ? count - i : kRunCells));
+  }
 }
 
 void WriteCellBuffer(CellBuffer& buffer, const ShortString& text, uint16_t row, uint16_t column,
                      uint8_t attribute) {
-  if (row == 0 || column == 0 || buffer.cells == nullptr) return;
+  if (row == 0 || column == 0 || !buffer.lent) return;
   uint32_t index = static_cast<uint32_t>(row - 1) * buffer.columns + (column - 1);
   uint32_t end = CellCount(buffer);
-  for (size_t i = 0; i < text.Length() && index < end; ++i, ++index) {
-    buffer.cells[index] = {text[i], attribute};
-  }
+  if (index >= end) return;
+  Cell run[ShortString::kCapacity];
+  uint16_t count = 0;
+  for (; count < text.Length() && index + count < end; ++count) run[count] = {text[count], attribute};
+  WriteCells(index, run, count);
 }
 
 void ShowCellBuffer(const CellBuffer& buffer, uint16_t row, uint16_t column) {
@@ -62,18 +83,26 @@ void ShowCellBuffer(const CellBuffer& buffer, uint16_t row, uint16_t column) {
   uint32_t columns = interior.right - interior.left + 1u;
   if (rows > buffer.rows - row + 1u) rows = buffer.rows - row + 1u;
   if (columns > buffer.columns - column + 1u) columns = buffer.columns - column + 1u;
+  if (columns > kScreenColumns) columns = kScreenColumns;
+  Cell run[kScreenColumns];
   for (uint32_t r = 0; r < rows; ++r) {
-    const Cell* from = buffer.cells + (row - 1 + r) * buffer.columns + (column - 1);
+    ReadCells((row - 1 + r) * buffer.columns + (column - 1), run, static_cast<uint16_t>(columns));
     for (uint32_t c = 0; c < columns; ++c) {
       TheScreen().At(static_cast<uint8_t>(interior.top + r),
-                     static_cast<uint8_t>(interior.left + c)) = from[c];
+                     static_cast<uint8_t>(interior.left + c)) = run[c];
     }
   }
 }
 
 void FreeCellBuffer(CellBuffer& buffer) {
-  if (buffer.cells == Storage().page) Storage().in_use = false;
+  if (buffer.lent) Storage().in_use = false;
   buffer = CellBuffer();
+}
+
+Cell CellBufferAt(const CellBuffer& buffer, uint32_t index) {
+  Cell cell;
+  if (buffer.lent && index < CellCount(buffer)) ReadCells(index, &cell, 1);
+  return cell;
 }
 
 void SetCellBufferStorageAvailable(bool available) { Storage().available = available; }

@@ -1,4 +1,5 @@
-// Off-screen pages of cells. The platform lends them from storage of its own.
+// Off-screen pages of cells, kept in far memory and copied in and out a row
+// at a time.
 #pragma once
 
 #include <cstdint>
@@ -11,7 +12,7 @@ namespace kintu {
 struct CellBuffer {
   uint16_t rows = 0;
   uint16_t columns = 0;
-  Cell* cells = nullptr;  // rows * columns, row by row
+  bool lent = false;  // holds the page; rows * columns cells, row by row
 };
 
 // Fails when rows * columns * 2 exceeds 65520 bytes or no storage is free.
@@ -23,6 +24,8 @@ void WriteCellBuffer(CellBuffer& buffer, const ShortString& text, uint16_t row, 
 // Copies the block at (row, column) into the current window's interior.
 void ShowCellBuffer(const CellBuffer& buffer, uint16_t row, uint16_t column);
 void FreeCellBuffer(CellBuffer& buffer);
+// The cell at index in reading order (0 is the top left); blank past the end.
+Cell CellBufferAt(const CellBuffer& buffer, uint32_t index);
 
 // Tests switch the storage off to see the callers' fallback.
 void SetCellBufferStorageAvailable(bool available);

@@ -33,7 +33,8 @@ class InputFile : public ByteSource {
 
 // A file written anew: the data goes to a file beside the target and is
 // renamed over it at Commit, so a failed write never leaves a half-written
-// target and leaves no temporary file behind.
+// target and leaves no temporary file behind. The host keeps the file's
+// state (its paths may be long); the object holds the host's slot number.
 class OutputFile : public ByteSink {
  public:
   OutputFile() = default;
@@ -41,7 +42,8 @@ class OutputFile : public ByteSink {
   OutputFile& operator=(const OutputFile&) = delete;
   ~OutputFile();  // a file not committed is removed
 
-  // 0, or the DOS error number (3 missing directory, 5 access denied, ...).
+  // 0, or the DOS error number (3 missing directory, 4 too many files open,
+  // 5 access denied, ...).
   uint16_t Create(const ShortString& name);
   // 0, or 101 when the disk cannot take all of it.
   uint16_t Write(const uint8_t* data, size_t count) override;
@@ -51,9 +53,7 @@ class OutputFile : public ByteSink {
   void Abandon();
 
  private:
-  int descriptor_ = -1;
-  char temporary_path_[4096] = {};
-  char target_path_[4096] = {};
+  int16_t slot_ = -1;
 };
 
 // Removes the temporary files of OutputFiles not yet committed. Safe to

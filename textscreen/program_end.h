@@ -40,6 +40,7 @@ enum DosError : uint16_t {
   kDiskReadError = 100,
   kDiskWriteError = 101,
   kInvalidNumericFormat = 106,
+  kOutOfMemory = 203,
 };
 
 }  // namespace kintu

@@ -1,5 +1,6 @@
 #include "textscreen/windows.h"
 
+#include "textscreen/far_memory.h"
 #include "textscreen/layer_state.h"
 
 namespace kintu {
@@ -29,8 +30,9 @@ constexpr int kScreenCells = kScreenRows * kScreenColumns;
 struct WindowStack {
   WindowRecord windows[kMaxWindows];
   size_t count = 0;
-  // Windows close in stack order, so their saved cells form a stack too.
-  Cell pool[kPoolCells];
+  // Windows close in stack order, so their saved cells form a stack too,
+  // in far memory, a row segment at a time.
+  FarArray<Cell, kPoolCells> pool;
   size_t pool_used = 0;
   size_t pool_limit = kPoolCells;
   CursorState cursor;
@@ -76,19 +78,23 @@ size_t CoveredCells(const WindowRecord& w) {
   return total;
 }
 
+// A segment never leaves its screen row (a shadow is only drawn where it
+// fits), so each is one run of cells of the screen model.
 void SaveCells(const WindowRecord& w) {
-  Cell* out = Stack().pool + w.saved_start;
+  FarAddress out = Stack().pool.AddressOf(static_cast<uint16_t>(w.saved_start));
   for (size_t i = 0; i < SegmentCount(w); ++i) {
     Segment s = SegmentAt(w, i);
-    for (uint8_t c = 0; c < s.count; ++c) *out++ = TheScreen().At(s.row, s.column + c);
+    WriteFarMemory(out, &TheScreen().At(s.row, s.column), s.count * sizeof(Cell));
+    out += s.count * sizeof(Cell);
   }
 }
 
 void RestoreCells(const WindowRecord& w) {
-  const Cell* in = Stack().pool + w.saved_start;
+  FarAddress in = Stack().pool.AddressOf(static_cast<uint16_t>(w.saved_start));
   for (size_t i = 0; i < SegmentCount(w); ++i) {
     Segment s = SegmentAt(w, i);
-    for (uint8_t c = 0; c < s.count; ++c) TheScreen().At(s.row, s.column + c) = *in++;
+    ReadFarMemory(in, &TheScreen().At(s.row, s.column), s.count * sizeof(Cell));
+    in += s.count * sizeof(Cell);
   }
 }
 

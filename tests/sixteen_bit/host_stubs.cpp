@@ -8,6 +8,7 @@
 #include "menu_ui/menu_loop.h"
 #include "textscreen/dos_files.h"
 #include "textscreen/dos_services.h"
+#include "textscreen/far_memory.h"
 #include "textscreen/program_end.h"
 
 namespace kintu {
@@ -27,6 +28,20 @@ void RemovePendingOutputFiles() {}
 DirectorySearch::~DirectorySearch() {}
 bool DirectorySearch::FindFirst(const ShortString&, uint8_t) { return false; }
 bool DirectorySearch::FindNext() { return false; }
+
+// A DOS host reserves far memory in blocks above the program; the stub
+// hands out addresses and keeps nothing.
+bool ReserveFarMemory(uint32_t bytes, FarAddress* address) {
+  static FarAddress next = 0;
+  *address = next;
+  next += bytes;
+  return true;
+}
+void ReadFarMemory(FarAddress, void* to, uint16_t count) {
+  auto* bytes = static_cast<uint8_t*>(to);
+  for (uint16_t i = 0; i < count; ++i) bytes[i] = 0;
+}
+void WriteFarMemory(FarAddress, const void*, uint16_t) {}
 
 void SetCommandTail(int, const char* const*) {}
 ShortString CommandArgument(uint8_t) { return ShortString(); }
