@@ -2,9 +2,11 @@
 
 #include <cstddef>
 
+#include "base/format_number.h"
 #include "base/parse_number.h"
 #include "base/upper_case.h"
 #include "textscreen/dos_files.h"
+#include "textscreen/file_errors.h"
 #include "textscreen/program_end.h"
 #include "textscreen/text_file.h"
 
@@ -117,8 +119,7 @@ void AddEntry(const ShortString& directory, const ShortString& name, uint8_t num
   InputFile file;
   if (file.Open(path)) {  // not for a subdirectory, a locked or vanished file
     ReadHeader(file, path, entry);
-    uint16_t error = file.Close();
-    if (error != 0) FatalError(error, path);
+    CloseOrFail(file, path);
   }
   table.SetEntry(table.Count, entry);
 }
@@ -186,9 +187,7 @@ ShortString MenuItemText(uint16_t index) {
 
 ShortString TwoDigitNumber(uint8_t number) {
   ShortString text;
-  if (number >= 100) text.Append(static_cast<uint8_t>('0' + number / 100));
-  text.Append(static_cast<uint8_t>('0' + number / 10 % 10));
-  text.Append(static_cast<uint8_t>('0' + number % 10));
+  AppendNumber(text, number, 2, '0');
   return text;
 }
 

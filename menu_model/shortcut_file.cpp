@@ -7,6 +7,7 @@
 #include "base/upper_case.h"
 #include "menu_model/menu_table.h"
 #include "textscreen/dos_files.h"
+#include "textscreen/file_errors.h"
 #include "textscreen/program_end.h"
 #include "textscreen/text_file.h"
 
@@ -15,11 +16,6 @@ namespace {
 
 constexpr size_t kFlagValueColumn = 6;  // behind "TRUE "
 constexpr size_t kNovellTextLimit = 100;
-
-void CloseOrFail(InputFile& file, const ShortString& name) {
-  uint16_t error = file.Close();
-  if (error != 0) FatalError(error, name);
-}
 
 // A flag line counts as set when it begins with "T" in either case.
 bool FlagSet(const ShortString& line) {

@@ -7,6 +7,7 @@
 #include "menu_model/menu_table.h"
 #include "textscreen/cell_buffer.h"
 #include "textscreen/dos_files.h"
+#include "textscreen/file_errors.h"
 #include "textscreen/keyboard.h"
 #include "textscreen/mouse.h"
 #include "textscreen/program_end.h"
@@ -38,11 +39,6 @@ struct ScrollState {
   int16_t last_top = 0;  // largest top and left that still show the end
   int16_t last_left = 0;
 };
-
-void CloseOrFail(InputFile& file, const ShortString& name) {
-  uint16_t error = file.Close();
-  if (error != 0) FatalError(error, name);
-}
 
 // A help line begins with "REM HELP" in any case; the test upper-cases the
 // line's first eight characters in place.

@@ -1,5 +1,6 @@
 #include "menu_ui/menu_screen.h"
 
+#include "base/format_number.h"
 #include "menu_model/master_environment.h"
 #include "menu_model/menu_table.h"
 #include "textscreen/clock.h"
@@ -42,18 +43,6 @@ const char* const kAboutLines[5] = {
     "Press any key to return to the menu.     ",
 };
 constexpr uint8_t kAboutRows[5] = {8, 9, 10, 11, 13};
-
-// The number right-aligned in width characters, filled on the left.
-void AppendNumber(ShortString& text, uint32_t value, uint8_t width, uint8_t fill) {
-  uint8_t digits[10];
-  uint8_t count = 0;
-  do {
-    digits[count++] = static_cast<uint8_t>('0' + value % 10);
-    value /= 10;
-  } while (value != 0);
-  for (uint8_t i = count; i < width; ++i) text.Append(fill);
-  while (count > 0) text.Append(digits[--count]);
-}
 
 ShortString Padded(ShortString text, size_t width) {
   if (text.Length() > width) text.SetLength(width);
@@ -112,12 +101,6 @@ void WriteInfoLine(WindowHandle window, uint8_t row, const char* label, const Sh
   line.Append(value);
   if (line.Length() > kInfoTextRoom) line.SetLength(kInfoTextRoom);
   WriteInWindow(window, line, row, 5, kInfoWindowAttribute);
-}
-
-ShortString Decimal(uint32_t value) {
-  ShortString text;
-  AppendNumber(text, value, 0, ' ');
-  return text;
 }
 
 }  // namespace

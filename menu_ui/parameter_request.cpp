@@ -3,6 +3,7 @@
 #include "base/upper_case.h"
 #include "menu_model/menu_table.h"
 #include "textscreen/dos_files.h"
+#include "textscreen/file_errors.h"
 #include "textscreen/keyboard.h"
 #include "textscreen/program_end.h"
 #include "textscreen/windows.h"
@@ -170,11 +171,6 @@ bool AskAndStore(ParameterList* list) {
   return escaped;
 }
 
-void CloseBatchFile(InputFile* file, const ShortString& name) {
-  uint16_t error = file->Close();
-  if (error != 0) FatalError(error, name);
-}
-
 }  // namespace
 
 void CollectParameters(TextReader& reader, ParameterList* list) {
@@ -214,7 +210,7 @@ void RequestParameters(uint16_t entry_index, bool* escaped) {
     CloseWindow();
   }
   WipeParameters(&list);
-  CloseBatchFile(&file, file_name);
+  CloseOrFail(file, file_name);
 }
 
 }  // namespace kintu

@@ -8,12 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/short_text.h"
 #include "tests/support/temp_dir.h"
 
 namespace kintu {
 namespace {
-
-std::string Text(const ShortString& s) { return std::string(reinterpret_cast<const char*>(s.Data()), s.Length()); }
 
 void SetTail(std::vector<const char*> arguments) {
   arguments.insert(arguments.begin(), "kintu");

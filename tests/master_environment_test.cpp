@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "posix/memory_image.h"
+#include "tests/support/short_text.h"
 
 namespace kintu {
 namespace {
@@ -17,12 +18,6 @@ using Bytes = std::vector<uint8_t>;
 
 constexpr uint16_t kPsp = 0x0050;
 constexpr uint16_t kEnvironment = 0x0080;
-
-std::string Text(const ShortString& s) {
-  return std::string(reinterpret_cast<const char*>(s.Data()), s.Length());
-}
-
-ShortString Short(const std::string& s) { return ShortString(s.data(), s.size()); }
 
 // Writes DOS structures into a bytes vector by segment and offset.
 class ImageBuilder {

@@ -12,6 +12,7 @@
 #include "menu_model/menu_table.h"
 #include "posix/memory_image.h"
 #include "tests/support/headless.h"
+#include "tests/support/short_text.h"
 #include "tests/support/temp_dir.h"
 #include "textscreen/backend.h"
 #include "textscreen/key_codes.h"
@@ -20,11 +21,6 @@
 
 namespace kintu {
 namespace {
-
-std::string Text(const ShortString& s) {
-  return std::string(reinterpret_cast<const char*>(s.Data()), s.Length());
-}
-ShortString Short(const std::string& s) { return ShortString(s.data(), s.size()); }
 
 std::string FrameRow(const Screen& screen, int row) {
   std::string text;

@@ -7,15 +7,13 @@
 #include <vector>
 
 #include "menu_model/menu_table.h"
+#include "tests/support/short_text.h"
 #include "tests/support/temp_dir.h"
 
 namespace kintu {
 namespace {
 
 using testing::TempDir;
-
-ShortString Short(const std::string& s) { return ShortString(s.data(), s.size()); }
-std::string Text(const ShortString& s) { return std::string(reinterpret_cast<const char*>(s.Data()), s.Length()); }
 
 std::vector<int> Numbers() {
   std::vector<int> numbers;

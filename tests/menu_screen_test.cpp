@@ -7,6 +7,7 @@
 #include "menu_model/menu_table.h"
 #include "tests/support/golden.h"
 #include "tests/support/headless.h"
+#include "tests/support/short_text.h"
 #include "textscreen/cp437.h"
 #include "textscreen/dos_services.h"
 #include "textscreen/key_codes.h"
@@ -16,10 +17,6 @@
 
 namespace kintu {
 namespace {
-
-std::string Text(const ShortString& s) {
-  return std::string(reinterpret_cast<const char*>(s.Data()), s.Length());
-}
 
 // Row text with code page 437 bytes as they are.
 std::string Row(int row, int from = 1, int to = 80) {

@@ -13,6 +13,7 @@
 #include "posix/memory_image.h"
 #include "tests/support/golden.h"
 #include "tests/support/headless.h"
+#include "tests/support/short_text.h"
 #include "tests/support/temp_dir.h"
 #include "textscreen/key_codes.h"
 #include "textscreen/keyboard.h"
@@ -21,12 +22,6 @@
 
 namespace kintu {
 namespace {
-
-std::string Text(const ShortString& text) {
-  return std::string(reinterpret_cast<const char*>(text.Data()), text.Length());
-}
-
-ShortString Short(const std::string& text) { return ShortString(text.data(), text.size()); }
 
 class StringSource final : public ByteSource {
  public:

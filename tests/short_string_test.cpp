@@ -6,13 +6,10 @@
 
 #include "base/parse_number.h"
 #include "base/upper_case.h"
+#include "tests/support/short_text.h"
 
 namespace kintu {
 namespace {
-
-std::string Text(const ShortString& s) {
-  return std::string(reinterpret_cast<const char*>(s.Data()), s.Length());
-}
 
 TEST(ShortStringTest, LongerTextKeepsFirst255Characters) {
   std::string long_text(300, 'x');

@@ -9,17 +9,12 @@
 #include <vector>
 
 #include "menu_model/menu_table.h"
+#include "tests/support/short_text.h"
 #include "tests/support/temp_dir.h"
 #include "textscreen/program_end.h"
 
 namespace kintu {
 namespace {
-
-std::string Text(const ShortString& s) {
-  return std::string(reinterpret_cast<const char*>(s.Data()), s.Length());
-}
-
-ShortString Short(const std::string& s) { return ShortString(s.data(), s.size()); }
 
 // Messages go to standard error and the end is a real exit, so that death
 // tests can check the fatal errors.

@@ -6,16 +6,13 @@
 #include <vector>
 
 #include "tests/support/program_end_trap.h"
+#include "tests/support/short_text.h"
 
 namespace kintu {
 namespace {
 
 using testing::ProgramEnded;
 using testing::ProgramEndTrap;
-
-std::string Text(const ShortString& s) {
-  return std::string(reinterpret_cast<const char*>(s.Data()), s.Length());
-}
 
 // Hands out its bytes in chunks of a chosen size, then fails with a chosen
 // error after a chosen number of bytes (or never).

@@ -1,5 +1,6 @@
 #include "textscreen/mouse.h"
 
+#include "base/min_max.h"
 #include "textscreen/backend.h"
 #include "textscreen/key_codes.h"
 #include "textscreen/keyboard.h"
@@ -34,10 +35,6 @@ constexpr uint16_t kCombinationKey[8] = {0,           kMouseLeft,       kMouseRi
 
 int ButtonCount(uint8_t buttons) {
   return (buttons & 1) + (buttons >> 1 & 1) + (buttons >> 2 & 1);
-}
-
-uint8_t Clamp(int value, int low, int high) {
-  return static_cast<uint8_t>(value < low ? low : value > high ? high : value);
 }
 
 void ClampIntoLimit(uint8_t* column, uint8_t* row) {

@@ -1,5 +1,6 @@
 #include "textscreen/text_file.h"
 
+#include "base/format_number.h"
 #include "base/parse_number.h"
 #include "textscreen/program_end.h"
 
@@ -9,19 +10,6 @@ namespace {
 constexpr uint8_t kCtrlZ = 0x1A;
 constexpr uint8_t kCr = '\r';
 constexpr uint8_t kLf = '\n';
-
-// The decimal digits of a line number, for error places.
-ShortString Decimal(uint32_t value) {
-  uint8_t digits[10];
-  size_t count = 0;
-  do {
-    digits[count++] = static_cast<uint8_t>('0' + value % 10);
-    value /= 10;
-  } while (value != 0);
-  ShortString text;
-  while (count > 0) text.Append(digits[--count]);
-  return text;
-}
 
 }  // namespace
 

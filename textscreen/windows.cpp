@@ -1,5 +1,6 @@
 #include "textscreen/windows.h"
 
+#include "base/min_max.h"
 #include "textscreen/far_memory.h"
 #include "textscreen/layer_state.h"
 
@@ -164,10 +165,6 @@ void PutRun(int index, const uint8_t* characters, size_t count, int attribute) {
     cells[index].character = characters[i];
     if (attribute >= 0) cells[index].attribute = static_cast<uint8_t>(attribute);
   }
-}
-
-uint8_t Clamp(int value, int low, int high) {
-  return static_cast<uint8_t>(value < low ? low : value > high ? high : value);
 }
 
 }  // namespace

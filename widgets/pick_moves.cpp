@@ -1,5 +1,6 @@
 #include "widgets/pick_moves.h"
 
+#include "base/min_max.h"
 #include "base/upper_case.h"
 
 namespace kintu {
@@ -9,7 +10,6 @@ constexpr uint8_t kMaxSearchLength = 16;
 constexpr uint8_t kMatchedLength = 80;
 
 uint16_t U16(uint32_t value) { return static_cast<uint16_t>(value); }
-uint16_t Min(uint16_t a, uint16_t b) { return a < b ? a : b; }
 
 // At the first row: wraps to the previous item (item N from item 1).
 void UpAtEdge(PickView* view) {

@@ -1,3 +1,4 @@
+#include "base/min_max.h"
 #include "widgets/pick_view.h"
 
 namespace kintu {
@@ -9,9 +10,6 @@ constexpr uint8_t kSlider = 0xB2;
 constexpr uint8_t kArrowUp = 0x18;
 constexpr uint8_t kArrowDown = 0x19;
 constexpr uint8_t kMaxSearchShown = 16;
-
-uint16_t Min(uint16_t a, uint16_t b) { return a < b ? a : b; }
-uint16_t Max(uint16_t a, uint16_t b) { return a > b ? a : b; }
 
 ShortString Repeated(uint8_t character, uint16_t count) {
   ShortString text;

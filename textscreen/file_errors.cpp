@@ -1,0 +1,12 @@
+#include "textscreen/file_errors.h"
+
+#include "textscreen/program_end.h"
+
+namespace kintu {
+
+void CloseOrFail(InputFile& file, const ShortString& name) {
+  uint16_t error = file.Close();
+  if (error != 0) FatalError(error, name);
+}
+
+}  // namespace kintu
