@@ -101,7 +101,7 @@ bool Choose(MenuLoop& loop) {
     PickSettings& settings = ThePickSettings();
     settings.columns = table.Count >= 9 ? 3 : 2;
     settings.search_mode = 2;
-    uint8_t command = 0;
+    PickCommand command = PickCommand::kNone;
     do {
       EnablePickMouse();
       EnableEditMouse();

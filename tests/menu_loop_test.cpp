@@ -323,7 +323,7 @@ TEST_F(MenuLoopTest, F1ShowsTheEntryHelpAndReturnsToTheList) {
 
 TEST_F(MenuLoopTest, RefusedF2IsReportedAndHasNoEffect) {
   // Three more two-byte keys fill the list's key table.
-  for (uint16_t key : {kKeyF3, kKeyF4, kKeyF5}) ASSERT_TRUE(AddPickKey(18, 1, key));
+  for (uint16_t key : {kKeyF3, kKeyF4, kKeyF5}) ASSERT_TRUE(AddPickKey(static_cast<PickCommand>(18), 1, key));
   Menu("M", {1, 2});
   backend_.PushKey(kKeyF2);
   backend_.PushKey(kKeyDown);

@@ -52,7 +52,7 @@ TEST_F(PickKeysTest, AddPickKeyOnTheDefaultTable) {
   EXPECT_EQ(PickCommandOf(backend_, {kKeyF2}), 14);
   ASSERT_TRUE(AddPickKey(PickCommand::kUser2, 1, kKeyF2));
   EXPECT_EQ(PickCommandOf(backend_, {kKeyF2}), 15);
-  ASSERT_TRUE(AddPickKey(0, 1, kKeyF2));
+  ASSERT_TRUE(AddPickKey(PickCommand::kNone, 1, kKeyF2));
   EXPECT_EQ(PickCommandOf(backend_, {kKeyF2}), 0);
 
   uint8_t before[kPickKeyTableSize];
@@ -64,16 +64,16 @@ TEST_F(PickKeysTest, AddPickKeyOnTheDefaultTable) {
 
   // 86 of 101 bytes are in use: three more keys of two bytes fit, or five of one.
   ResetPickList();
-  EXPECT_TRUE(AddPickKey(14, 1, kKeyF2));
-  EXPECT_TRUE(AddPickKey(15, 1, kKeyF3));
-  EXPECT_TRUE(AddPickKey(16, 1, kKeyF4));
-  EXPECT_FALSE(AddPickKey(17, 1, kKeyF5));
+  EXPECT_TRUE(AddPickKey(PickCommand::kUser1, 1, kKeyF2));
+  EXPECT_TRUE(AddPickKey(PickCommand::kUser2, 1, kKeyF3));
+  EXPECT_TRUE(AddPickKey(PickCommand::kUser3, 1, kKeyF4));
+  EXPECT_FALSE(AddPickKey(PickCommand::kUser4, 1, kKeyF5));
   EXPECT_EQ(ThePickList().key_table[kPickKeyTableCapacity], 0);
   ResetPickList();
   for (uint8_t character : {0x01, 0x02, 0x06, 0x07, 0x0B}) {
-    EXPECT_TRUE(AddPickKey(14, 1, character)) << int(character);
+    EXPECT_TRUE(AddPickKey(PickCommand::kUser1, 1, character)) << int(character);
   }
-  EXPECT_FALSE(AddPickKey(14, 1, 0x0C));
+  EXPECT_FALSE(AddPickKey(PickCommand::kUser1, 1, 0x0C));
 }
 
 TEST_F(PickKeysTest, EnablePickMouseWithoutADriverChangesNothing) {

@@ -50,7 +50,7 @@ TEST_F(PickListTest, NineEntriesMakeThreeColumnsOfSixteen) {
 TEST_F(PickListTest, NothingToShowDrawsNothing) {
   Screen before = TheScreen();
   choice_ = 7;
-  ThePickList().last_command = 42;
+  ThePickList().last_command = static_cast<PickCommand>(42);
   EXPECT_FALSE(PickFromList(ItemText, 0, 15, 10, 65, 22, true, kColours, " Menu Options ",
                             &choice_));
   EXPECT_FALSE(PickFromList(nullptr, 5, 15, 10, 65, 22, true, kColours, "", &choice_));
@@ -61,7 +61,7 @@ TEST_F(PickListTest, NothingToShowDrawsNothing) {
   ThePickSettings().columns = 0;
   EXPECT_FALSE(PickFromList(ItemText, 5, 15, 10, 65, 22, true, kColours, "", &choice_));
   EXPECT_EQ(choice_, 7);
-  EXPECT_EQ(ThePickList().last_command, 42);
+  EXPECT_EQ(ThePickList().last_command, static_cast<PickCommand>(42));
   EXPECT_EQ(TheScreen(), before);
   EXPECT_EQ(OpenWindowCount(), 0u);
   EXPECT_TRUE(g_passes.empty());
@@ -88,7 +88,7 @@ TEST_F(PickListTest, ChoiceOutsideTheItemsStartsOnItemOne) {
 
 TEST_F(PickListTest, EndingCommandsAndLastPickChar) {
   ASSERT_TRUE(AddPickKey(PickCommand::kUser1, 1, kKeyF2));
-  ASSERT_TRUE(AddPickKey(20, 1, kKeyF3));  // codes above the User commands are ignored
+  ASSERT_TRUE(AddPickKey(static_cast<PickCommand>(20), 1, kKeyF3));  // codes above the User commands are ignored
   // Unbound control keys, and clicks while the list's mouse is off, do nothing.
   Push({kKeyF3, 0x1E01, kMouseLeft, kKeyDown, kKeyF2});
   ASSERT_TRUE(RunMenu(Numbered(5)));

@@ -37,6 +37,25 @@ constexpr uint16_t kKeyEscape = 0x011B;
 constexpr uint16_t kKeyTab = 0x0F09;
 constexpr uint16_t kKeyBackspace = 0x0E08;
 constexpr uint16_t kKeyCtrlBreak = 0x0000;
+// The Ctrl-letter keys the built-in key tables bind.
+constexpr uint16_t kKeyCtrlA = 0x1E01;
+constexpr uint16_t kKeyCtrlC = 0x2E03;
+constexpr uint16_t kKeyCtrlD = 0x2004;
+constexpr uint16_t kKeyCtrlE = 0x1205;
+constexpr uint16_t kKeyCtrlF = 0x2106;
+constexpr uint16_t kKeyCtrlG = 0x2207;
+constexpr uint16_t kKeyCtrlH = 0x2308;
+constexpr uint16_t kKeyCtrlK = 0x250B;
+constexpr uint16_t kKeyCtrlL = 0x260C;
+constexpr uint16_t kKeyCtrlQ = 0x1011;
+constexpr uint16_t kKeyCtrlR = 0x1312;
+constexpr uint16_t kKeyCtrlS = 0x1F13;
+constexpr uint16_t kKeyCtrlT = 0x1414;
+constexpr uint16_t kKeyCtrlV = 0x2F16;
+constexpr uint16_t kKeyCtrlW = 0x1117;
+constexpr uint16_t kKeyCtrlX = 0x2D18;
+constexpr uint16_t kKeyCtrlY = 0x1519;
+constexpr uint16_t kKeyCtrlZ = 0x2C1A;
 
 // Pseudo keys of mouse button combinations (character 0).
 constexpr uint16_t kMouseLeft = 0xEF00;

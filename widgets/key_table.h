@@ -4,9 +4,57 @@
 // and its scan code; any other key its character.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace kintu {
+
+// A row of a built-in key table: the command and one key, or a sequence of
+// two, by their key codes.
+template <typename Command>
+struct KeyRow {
+  Command command;
+  uint16_t key1;
+  uint16_t key2 = 0;  // none
+};
+
+// The bytes of a built-in table, made from its rows at compile time.
+template <size_t kSize>
+struct KeyTableBytes {
+  uint8_t bytes[kSize] = {};
+};
+
+// A key with a character is that byte; one without is 0 and its scan code.
+constexpr uint8_t KeyByteCount(uint16_t key) { return (key & 0xFF) == 0 ? 2 : 1; }
+
+template <typename Command, size_t kRows>
+constexpr size_t KeyTableLength(const KeyRow<Command> (&rows)[kRows]) {
+  size_t length = 0;
+  for (const KeyRow<Command>& row : rows) {
+    length += 2u + KeyByteCount(row.key1) + (row.key2 != 0 ? KeyByteCount(row.key2) : 0u);
+  }
+  return length;
+}
+
+// The rows as entries in their order, zeros behind them; kSize must leave
+// room for the end mark (static_assert KeyTableLength(rows) < kSize).
+template <size_t kSize, typename Command, size_t kRows>
+constexpr KeyTableBytes<kSize> BuildKeyTable(const KeyRow<Command> (&rows)[kRows]) {
+  KeyTableBytes<kSize> table;
+  size_t at = 0;
+  auto put_key = [&](uint16_t key) {
+    if (KeyByteCount(key) == 2) table.bytes[at++] = 0;
+    table.bytes[at++] = static_cast<uint8_t>(KeyByteCount(key) == 2 ? key >> 8 : key & 0xFF);
+  };
+  for (const KeyRow<Command>& row : rows) {
+    table.bytes[at++] = static_cast<uint8_t>(
+        1 + KeyByteCount(row.key1) + (row.key2 != 0 ? KeyByteCount(row.key2) : 0));
+    put_key(row.key1);
+    if (row.key2 != 0) put_key(row.key2);
+    table.bytes[at++] = static_cast<uint8_t>(row.command);
+  }
+  return table;
+}
 
 using ReadKeyFunction = uint16_t (*)();
 

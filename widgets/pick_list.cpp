@@ -1,5 +1,6 @@
 #include "widgets/pick_list.h"
 
+#include "textscreen/key_codes.h"
 #include "textscreen/keyboard.h"
 #include "textscreen/mouse.h"
 #include "textscreen/windows.h"
@@ -12,26 +13,30 @@ namespace {
 
 // The built-in bindings, 86 bytes: cursor keys, the Ctrl-letter keys, the
 // Ctrl-Q sequences and the mouse buttons' pseudo keys.
-constexpr uint8_t kDefaultPickKeys[] = {
-    3, 0, 0x48, PickCommand::kUp,        3, 0, 0x50, PickCommand::kDown,
-    3, 0, 0x49, PickCommand::kPageUp,    3, 0, 0x51, PickCommand::kPageDown,
-    3, 0, 0x4B, PickCommand::kLeft,      3, 0, 0x4D, PickCommand::kRight,
-    3, 0, 0x3B, PickCommand::kHelp,      3, 0, 0x47, PickCommand::kFirst,
-    3, 0, 0x4F, PickCommand::kLast,
-    2, 0x05, PickCommand::kUp,           2, 0x17, PickCommand::kUp,
-    2, 0x18, PickCommand::kDown,         2, 0x1A, PickCommand::kDown,
-    2, 0x12, PickCommand::kPageUp,       2, 0x03, PickCommand::kPageDown,
-    2, 0x13, PickCommand::kLeft,         2, 0x04, PickCommand::kRight,
-    2, 0x1B, PickCommand::kExit,         2, 0x0D, PickCommand::kSelect,
-    3, 0x11, 0x12, PickCommand::kFirst,  3, 0x11, 0x03, PickCommand::kLast,
-    3, 0, 0xEF, PickCommand::kMouseClick, 3, 0, 0xEE, PickCommand::kExit,
-    3, 0, 0xED, PickCommand::kHelp,
+constexpr KeyRow<PickCommand> kDefaultPickKeys[] = {
+    {PickCommand::kUp, kKeyUp},         {PickCommand::kDown, kKeyDown},
+    {PickCommand::kPageUp, kKeyPageUp}, {PickCommand::kPageDown, kKeyPageDown},
+    {PickCommand::kLeft, kKeyLeft},     {PickCommand::kRight, kKeyRight},
+    {PickCommand::kHelp, kKeyF1},       {PickCommand::kFirst, kKeyHome},
+    {PickCommand::kLast, kKeyEnd},
+    {PickCommand::kUp, kKeyCtrlE},      {PickCommand::kUp, kKeyCtrlW},
+    {PickCommand::kDown, kKeyCtrlX},    {PickCommand::kDown, kKeyCtrlZ},
+    {PickCommand::kPageUp, kKeyCtrlR},  {PickCommand::kPageDown, kKeyCtrlC},
+    {PickCommand::kLeft, kKeyCtrlS},    {PickCommand::kRight, kKeyCtrlD},
+    {PickCommand::kExit, kKeyEscape},   {PickCommand::kSelect, kKeyEnter},
+    {PickCommand::kFirst, kKeyCtrlQ, kKeyCtrlR},
+    {PickCommand::kLast, kKeyCtrlQ, kKeyCtrlC},
+    {PickCommand::kMouseClick, kMouseLeft}, {PickCommand::kExit, kMouseRight},
+    {PickCommand::kHelp, kMouseLeftRight},
 };
-static_assert(sizeof kDefaultPickKeys == 86);
+static_assert(KeyTableLength(kDefaultPickKeys) == 86);
+static_assert(KeyTableLength(kDefaultPickKeys) <= kPickKeyTableCapacity);
 
 constexpr PickList DefaultPickList() {
+  constexpr KeyTableBytes<kPickKeyTableSize> kTable =
+      BuildKeyTable<kPickKeyTableSize>(kDefaultPickKeys);
   PickList list;
-  for (uint16_t i = 0; i < sizeof kDefaultPickKeys; ++i) list.key_table[i] = kDefaultPickKeys[i];
+  for (uint16_t i = 0; i < kPickKeyTableSize; ++i) list.key_table[i] = kTable.bytes[i];
   list.read_key = GetKeyCode;
   return list;
 }
@@ -47,7 +52,7 @@ struct SavedPickState {
   PickHelpFunction help_hook;
 };
 
-bool EndsList(uint8_t command) {
+bool EndsList(PickCommand command) {
   return command == PickCommand::kExit || command == PickCommand::kSelect ||
          (command >= PickCommand::kUser1 && command <= PickCommand::kUser4);
 }
@@ -77,7 +82,7 @@ void DrawPass(PickView* view) {
   }
 }
 
-void CarryOut(PickView* view, uint8_t command) {
+void CarryOut(PickView* view, PickCommand command) {
   PickList& list = ThePickList();
   if (EndsList(command)) {
     view->done = true;
@@ -115,7 +120,7 @@ void RunPickLoop(PickView* view, uint16_t* choice) {
     }
     uint16_t key = 0;
     ReadKeyFunction read_key = list.read_key != nullptr ? list.read_key : GetKeyCode;
-    uint8_t command = ReadCommand(list.key_table, read_key, &key);
+    auto command = static_cast<PickCommand>(ReadCommand(list.key_table, read_key, &key));
     list.last_command = command;
     auto character = static_cast<uint8_t>(key & 0xFF);
     list.last_char = character != 0 ? character : static_cast<uint8_t>((key >> 8) | 0x80);
@@ -196,9 +201,9 @@ bool PickFromList(PickItemTextFunction item_text, uint16_t item_count, uint8_t x
   return ran;
 }
 
-bool AddPickKey(uint8_t command, uint8_t key_count, uint16_t key1, uint16_t key2) {
-  return AddKeyCommand(the_list.key_table, kPickKeyTableCapacity, command, key_count, key1,
-                       key2);
+bool AddPickKey(PickCommand command, uint8_t key_count, uint16_t key1, uint16_t key2) {
+  return AddKeyCommand(the_list.key_table, kPickKeyTableCapacity, static_cast<uint8_t>(command),
+                       key_count, key1, key2);
 }
 
 void EnablePickMouse() {

@@ -11,26 +11,26 @@
 namespace kintu {
 
 // Command codes of the pick list's key table.
-namespace PickCommand {
-inline constexpr uint8_t kNone = 0;       // unbound, unprintable key: ignored
-inline constexpr uint8_t kCharacter = 1;  // printable key: letter search
-inline constexpr uint8_t kUp = 2;
-inline constexpr uint8_t kDown = 3;
-inline constexpr uint8_t kPageUp = 4;
-inline constexpr uint8_t kPageDown = 5;
-inline constexpr uint8_t kLeft = 6;
-inline constexpr uint8_t kRight = 7;
-inline constexpr uint8_t kExit = 8;    // ends the list
-inline constexpr uint8_t kSelect = 9;  // ends the list
-inline constexpr uint8_t kHelp = 10;
-inline constexpr uint8_t kFirst = 11;
-inline constexpr uint8_t kLast = 12;
-inline constexpr uint8_t kMouseClick = 13;
-inline constexpr uint8_t kUser1 = 14;  // 14 to 17 end the list; no default key
-inline constexpr uint8_t kUser2 = 15;
-inline constexpr uint8_t kUser3 = 16;
-inline constexpr uint8_t kUser4 = 17;
-}  // namespace PickCommand
+enum class PickCommand : uint8_t {
+  kNone = 0,       // unbound, unprintable key: ignored
+  kCharacter = 1,  // printable key: letter search
+  kUp = 2,
+  kDown = 3,
+  kPageUp = 4,
+  kPageDown = 5,
+  kLeft = 6,
+  kRight = 7,
+  kExit = 8,    // ends the list
+  kSelect = 9,  // ends the list
+  kHelp = 10,
+  kFirst = 11,
+  kLast = 12,
+  kMouseClick = 13,
+  kUser1 = 14,  // 14 to 17 end the list; no default key
+  kUser2 = 15,
+  kUser3 = 16,
+  kUser4 = 17,
+};
 
 using PickItemTextFunction = ShortString (*)(uint16_t item);
 using PickHighlightFunction = void (*)(uint16_t item);
@@ -64,7 +64,7 @@ struct PickList {
   PickHighlightFunction highlight_hook = nullptr;  // before every key is read
   PickHelpFunction help_hook = nullptr;            // for Help
   bool mouse_on = false;
-  uint8_t last_command = 0;  // once the list has ended, the command that ended it
+  PickCommand last_command = PickCommand::kNone;  // once the list has ended, what ended it
   // Character of the last key, or its scan code OR 80h when it has none.
   uint8_t last_char = 0;
 };
@@ -84,7 +84,7 @@ bool PickFromList(PickItemTextFunction item_text, uint16_t item_count, uint8_t x
                   const uint8_t colours[6], const ShortString& header, uint16_t* choice);
 
 // Binds a key or two-key sequence in the list's key table (command 0 disables).
-bool AddPickKey(uint8_t command, uint8_t key_count, uint16_t key1, uint16_t key2 = 0);
+bool AddPickKey(PickCommand command, uint8_t key_count, uint16_t key1, uint16_t key2 = 0);
 
 // With a mouse driver: keys and buttons from GetKeyOrButton, button events on,
 // and the list reacts to the mouse. Without one nothing changes.

@@ -119,7 +119,7 @@ bool FindFrom(PickView* view, uint16_t start, const ShortString& search) {
 
 }  // namespace
 
-void MovePickBar(PickView* view, uint8_t command) {
+void MovePickBar(PickView* view, PickCommand command) {
   uint16_t r = RowOfChoice(*view);
   switch (command) {
     case PickCommand::kUp: return MoveUp(view, r);

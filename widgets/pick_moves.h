@@ -10,7 +10,7 @@
 namespace kintu {
 
 // Up, Down, PageUp, PageDown, Left, Right, First and Last; others are ignored.
-void MovePickBar(PickView* view, uint8_t command);
+void MovePickBar(PickView* view, PickCommand command);
 
 // A typed character in the current search mode: grows the search text and
 // moves the bar to the first item whose text begins with it.
