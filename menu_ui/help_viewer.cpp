@@ -5,9 +5,12 @@
 
 #include "base/upper_case.h"
 #include "menu_model/menu_table.h"
+#include "menu_ui/palette.h"
 #include "textscreen/cell_buffer.h"
 #include "textscreen/dos_files.h"
 #include "textscreen/file_errors.h"
+#include "textscreen/glyphs.h"
+#include "textscreen/key_codes.h"
 #include "textscreen/keyboard.h"
 #include "textscreen/mouse.h"
 #include "textscreen/program_end.h"
@@ -17,8 +20,6 @@
 namespace kintu {
 namespace {
 
-constexpr uint8_t kHelpAttribute = 0x2F;
-constexpr uint8_t kStatusAttribute = 0x5F;
 constexpr uint16_t kPageRows = 60;
 constexpr uint16_t kPageColumns = 120;
 constexpr int16_t kMostPageLines = 39;
@@ -28,8 +29,6 @@ constexpr int16_t kPageStep = 12;  // two rows of the fourteen stay in view
 constexpr size_t kListTextLength = 68;
 constexpr uint8_t kIndicatorRow = 22;
 constexpr uint8_t kIndicatorColumn = 7;
-constexpr uint8_t kEscape = 27;
-constexpr uint8_t kF1ScanCode = 59;
 
 struct ScrollState {
   int16_t lines = 0;    // help lines on the page
@@ -51,7 +50,7 @@ bool IsHelpLine(ShortString& line) {
 void ShowEscapeHint() {
   ShortString text(" <Esc>-Return to Menu  ");
   while (text.Length() < kScreenColumns) text.Append(' ');
-  ScreenWrite(text, kScreenRows, 1, kStatusAttribute);
+  ScreenWrite(text, kScreenRows, 1, kStatusLineAttribute);
 }
 
 void CollectHelp(TextReader& reader, CellBuffer& page, ScrollState& state) {
@@ -72,7 +71,7 @@ void CollectHelp(TextReader& reader, CellBuffer& page, ScrollState& state) {
 // Six characters over the bottom border: a gap when rows are hidden, blanks
 // when columns are, and an arrow for each direction that can still move.
 ShortString Indicator(const ScrollState& state) {
-  const uint8_t line = 205;
+  const uint8_t line = kGlyphFrameHorizontal;
   ShortString text;
   if (state.longest >= kViewColumns) {
     text = "      ";
@@ -81,10 +80,10 @@ ShortString Indicator(const ScrollState& state) {
   } else {
     text.Append(line).Append("    ").Append(line);
   }
-  if (state.left > 1) text[1] = 27;
-  if (state.top > 1) text[2] = 24;
-  if (state.top < state.last_top) text[3] = 25;
-  if (state.left < state.last_left) text[4] = 26;
+  if (state.left > 1) text[1] = kGlyphArrowLeft;
+  if (state.top > 1) text[2] = kGlyphArrowUp;
+  if (state.top < state.last_top) text[3] = kGlyphArrowDown;
+  if (state.left < state.last_left) text[4] = kGlyphArrowRight;
   return text;
 }
 
@@ -92,14 +91,14 @@ int16_t AtLeastOne(int16_t value) { return value < 1 ? 1 : value; }
 
 void Scroll(uint8_t scan_code, ScrollState& s) {
   switch (scan_code) {
-    case 71: s.top = 1; s.left = 1; break;                             // Home
-    case 72: if (s.top > 1) --s.top; break;                            // Up
-    case 73: s.top = s.top > kPageStep ? s.top - kPageStep : 1; break;  // PgUp
-    case 75: if (s.left > 1) --s.left; break;                          // Left
-    case 77: if (s.left < s.last_left) ++s.left; break;                // Right
-    case 79: s.left = 1; s.top = AtLeastOne(s.last_top); break;        // End
-    case 80: if (s.top < s.last_top) ++s.top; break;                   // Down
-    case 81:                                                           // PgDn
+    case ScanCodeOf(kKeyHome): s.top = 1; s.left = 1; break;
+    case ScanCodeOf(kKeyUp): if (s.top > 1) --s.top; break;
+    case ScanCodeOf(kKeyPageUp): s.top = s.top > kPageStep ? s.top - kPageStep : 1; break;
+    case ScanCodeOf(kKeyLeft): if (s.left > 1) --s.left; break;
+    case ScanCodeOf(kKeyRight): if (s.left < s.last_left) ++s.left; break;
+    case ScanCodeOf(kKeyEnd): s.left = 1; s.top = AtLeastOne(s.last_top); break;
+    case ScanCodeOf(kKeyDown): if (s.top < s.last_top) ++s.top; break;
+    case ScanCodeOf(kKeyPageDown):
       s.top = s.top < s.last_top - kPageStep ? static_cast<int16_t>(s.top + kPageStep)
                                              : AtLeastOne(s.last_top);
       break;
@@ -120,7 +119,7 @@ void ScrollPage(const CellBuffer& page, ScrollState& state) {
       Scroll(GetKey(), state);
       code = 0;
     }
-    if (code == kEscape) return;
+    if (code == CharacterOf(kKeyEscape)) return;
   }
 }
 
@@ -147,7 +146,7 @@ void ListMode(InputFile& file, TextReader& reader, const ShortString& name) {
     second = 0;
     GetKey();
     if (KeyWaiting()) second = GetKey();
-  } while (second == kF1ScanCode);
+  } while (second == ScanCodeOf(kKeyF1));
 }
 
 }  // namespace

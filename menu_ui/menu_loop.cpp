@@ -5,6 +5,7 @@
 #include "menu_model/shortcut_file.h"
 #include "menu_ui/help_viewer.h"
 #include "menu_ui/menu_screen.h"
+#include "menu_ui/palette.h"
 #include "menu_ui/parameter_request.h"
 #include "textscreen/key_codes.h"
 #include "textscreen/keyboard.h"
@@ -17,7 +18,6 @@
 namespace kintu {
 namespace {
 
-constexpr uint8_t kPickColours[6] = {0x17, 0x1F, 0x1E, 0x0E, 0x07, 0x0F};
 constexpr uint8_t kHandOffRow = 6;  // the first row below the title bar
 
 struct PassEnd {

@@ -3,8 +3,10 @@
 #include "base/format_number.h"
 #include "menu_model/master_environment.h"
 #include "menu_model/menu_table.h"
+#include "menu_ui/palette.h"
 #include "textscreen/clock.h"
 #include "textscreen/dos_services.h"
+#include "textscreen/glyphs.h"
 #include "textscreen/keyboard.h"
 #include "textscreen/mouse.h"
 #include "textscreen/program_end.h"
@@ -109,7 +111,8 @@ WindowHandle TitleBarWindow() { return TheMenuScreen().title_bar; }
 
 void ShowBuildingNotice() {
   WindowHandle title_bar = TitleBarWindow();
-  if (title_bar != nullptr) WriteInWindow(title_bar, "***Building Short Cut File***", 1, 24, 0x1F);
+  if (title_bar != nullptr) WriteInWindow(title_bar, "***Building Short Cut File***", 1, 24,
+                                        kTitleTextAttribute);
 }
 
 ShortString DateText(uint16_t year, uint8_t month, uint8_t day, uint8_t day_of_week) {
@@ -140,7 +143,7 @@ void SetUpMenuScreen() {
   MenuScreen& screen = TheMenuScreen();
   OpenOrEnd(1, 1, 80, 25, false, false, kTitleBarAttribute, kTitleTextAttribute,
             kTitleBarAttribute, ShortString(), &screen.base);
-  ScreenFill(1520, kBackgroundCharacter, 6, 1, kBackgroundAttribute);
+  ScreenFill(1520, kGlyphMediumShade, 6, 1, kBackgroundAttribute);
   OpenOrEnd(1, 1, 80, 5, true, true, kTitleBarAttribute, kTitleTextAttribute, kTitleBarAttribute,
             ShortString(), &screen.title_bar);
   ShowClock();

@@ -10,14 +10,6 @@
 
 namespace kintu {
 
-// Attributes of the menu screen and its windows.
-constexpr uint8_t kTitleBarAttribute = 0x19;   // interior blanks, base window
-constexpr uint8_t kTitleTextAttribute = 0x1F;  // border, title, date and time
-constexpr uint8_t kBackgroundAttribute = 0x10;
-constexpr uint8_t kStatusLineAttribute = 0x5F;
-constexpr uint8_t kInfoWindowAttribute = 0x6F;
-constexpr uint8_t kBackgroundCharacter = 177;
-
 // Invisible cursor, the clock as idle hook, a base window over the whole
 // screen, the background and the title bar. Ends the program with exit code
 // 0 when a window cannot be opened. A menu screen drawn before is closed

@@ -2,8 +2,10 @@
 
 #include "base/upper_case.h"
 #include "menu_model/menu_table.h"
+#include "menu_ui/palette.h"
 #include "textscreen/dos_files.h"
 #include "textscreen/file_errors.h"
+#include "textscreen/key_codes.h"
 #include "textscreen/keyboard.h"
 #include "textscreen/program_end.h"
 #include "textscreen/windows.h"
@@ -12,15 +14,14 @@
 namespace kintu {
 namespace {
 
-constexpr uint8_t kDialogAttribute = 0x2F;
 constexpr uint8_t kDialogLeft = 15;
 constexpr uint8_t kDialogRight = 65;
 // Interior columns of the dialog window (15 to 65 less the frame).
 constexpr uint8_t kDialogWidth = kDialogRight - kDialogLeft - 1;
 // Prompt and field of an echoed parameter end at the last interior column.
 constexpr uint8_t kFieldRoom = 45;
-constexpr uint8_t kEnter = 13;
-constexpr uint8_t kEscape = 27;
+constexpr uint8_t kEnter = CharacterOf(kKeyEnter);
+constexpr uint8_t kEscape = CharacterOf(kKeyEscape);
 
 const ShortString kNoEchoMarker("noecho%");
 

@@ -66,6 +66,10 @@ constexpr uint16_t kMouseLeftMiddle = 0xEB00;
 constexpr uint16_t kMouseRightMiddle = 0xEA00;
 constexpr uint16_t kMouseAll = 0xE900;
 
+// The two halves of a key code, as GetKey hands them out one by one.
+constexpr uint8_t CharacterOf(uint16_t key) { return static_cast<uint8_t>(key & 0xFF); }
+constexpr uint8_t ScanCodeOf(uint16_t key) { return static_cast<uint8_t>(key >> 8); }
+
 // US scan codes of the printable characters and control letters.
 uint8_t ScanCodeOfCharacter(uint8_t character);
 // The key code a US keyboard gives for a character (Ctrl-A..Z included).

@@ -2,6 +2,7 @@
 
 #include "base/min_max.h"
 #include "textscreen/far_memory.h"
+#include "textscreen/glyphs.h"
 #include "textscreen/layer_state.h"
 
 namespace kintu {
@@ -104,17 +105,17 @@ void DrawFrame(const WindowRecord& w, const ShortString& header) {
   uint8_t a = w.frame_attribute;
   Screen& screen = TheScreen();
   for (uint8_t c = f.left + 1; c < f.right; ++c) {
-    screen.At(f.top, c) = {205, a};
-    screen.At(f.bottom, c) = {205, a};
+    screen.At(f.top, c) = {kGlyphFrameHorizontal, a};
+    screen.At(f.bottom, c) = {kGlyphFrameHorizontal, a};
   }
   for (uint8_t r = f.top + 1; r < f.bottom; ++r) {
-    screen.At(r, f.left) = {179, a};
-    screen.At(r, f.right) = {179, a};
+    screen.At(r, f.left) = {kGlyphFrameVertical, a};
+    screen.At(r, f.right) = {kGlyphFrameVertical, a};
   }
-  screen.At(f.top, f.left) = {213, a};
-  screen.At(f.top, f.right) = {184, a};
-  screen.At(f.bottom, f.left) = {212, a};
-  screen.At(f.bottom, f.right) = {190, a};
+  screen.At(f.top, f.left) = {kGlyphFrameTopLeft, a};
+  screen.At(f.top, f.right) = {kGlyphFrameTopRight, a};
+  screen.At(f.bottom, f.left) = {kGlyphFrameBottomLeft, a};
+  screen.At(f.bottom, f.right) = {kGlyphFrameBottomRight, a};
   if (header.Empty()) return;
   ShortString cut = header.Copy(1, static_cast<size_t>(f.right - f.left - 1));
   int column = f.left + (f.right - f.left + 1 - static_cast<int>(cut.Length())) / 2;

@@ -1,12 +1,11 @@
 #include "widgets/pick_mouse.h"
 
+#include "textscreen/glyphs.h"
 #include "textscreen/mouse.h"
 
 namespace kintu {
 namespace {
 
-constexpr uint8_t kArrowUp = 0x18;
-constexpr uint8_t kArrowDown = 0x19;
 
 uint16_t U16(uint32_t value) { return static_cast<uint16_t>(value); }
 
@@ -86,8 +85,8 @@ SavedPointer ConfinePickPointer(PickView* view) {
   if (view->scroll_bar) {
     limit = Rect{interior.left, frame.top, frame.right, frame.bottom};
     uint8_t attribute = WindowFrameAttribute(view->window);
-    ScreenWrite(ShortString(&kArrowUp, 1), frame.top, frame.right, attribute);
-    ScreenWrite(ShortString(&kArrowDown, 1), frame.bottom, frame.right, attribute);
+    ScreenWrite(ShortString(&kGlyphArrowUp, 1), frame.top, frame.right, attribute);
+    ScreenWrite(ShortString(&kGlyphArrowDown, 1), frame.bottom, frame.right, attribute);
     view->show_hint = false;
   }
   LimitAndKeep(limit, saved.column, saved.row, interior.left, interior.top);

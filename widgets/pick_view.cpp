@@ -1,14 +1,10 @@
 #include "base/min_max.h"
+#include "textscreen/glyphs.h"
 #include "widgets/pick_view.h"
 
 namespace kintu {
 namespace {
 
-constexpr uint8_t kFrameHorizontal = 0xCD;
-constexpr uint8_t kFrameVertical = 0xB3;
-constexpr uint8_t kSlider = 0xB2;
-constexpr uint8_t kArrowUp = 0x18;
-constexpr uint8_t kArrowDown = 0x19;
 constexpr uint8_t kMaxSearchShown = 16;
 
 ShortString Repeated(uint8_t character, uint16_t count) {
@@ -26,8 +22,8 @@ uint8_t BottomFrameLine(const PickView& view) {
 void DrawMoreHint(const PickView& view) {
   ShortString hint(" || for more ");
   hint.SetLength(view.hint_width - 1u);
-  hint[1] = view.first_row > 1 ? kArrowUp : ' ';
-  hint[2] = static_cast<uint16_t>(view.first_row + view.visible) <= view.rows ? kArrowDown : ' ';
+  hint[1] = view.first_row > 1 ? kGlyphArrowUp : ' ';
+  hint[2] = static_cast<uint16_t>(view.first_row + view.visible) <= view.rows ? kGlyphArrowDown : ' ';
   WriteInWindow(view.window, hint, BottomFrameLine(view),
                 static_cast<uint8_t>(view.hint_column), WindowFrameAttribute(view.window));
 }
@@ -92,7 +88,7 @@ void DrawAllPickCells(const PickView& view) {
 }
 
 void EraseMoreHint(const PickView& view) {
-  WriteInWindow(view.window, Repeated(kFrameHorizontal, view.hint_width - 1u),
+  WriteInWindow(view.window, Repeated(kGlyphFrameHorizontal, view.hint_width - 1u),
                 BottomFrameLine(view), static_cast<uint8_t>(view.hint_column),
                 WindowFrameAttribute(view.window));
 }
@@ -102,7 +98,7 @@ void ShowSearchText(const PickView& view, const ShortString& search) {
   ShortString text;
   uint8_t attribute;
   if (search.Empty()) {
-    text = Repeated(kFrameHorizontal, view.inner_width);
+    text = Repeated(kGlyphFrameHorizontal, view.inner_width);
     attribute = WindowFrameAttribute(view.window);
   } else {
     text = ShortString(" ") + search + ShortString(" ");
@@ -126,9 +122,9 @@ void DrawSlider(PickView* view) {
   uint8_t column = WindowFrame(view->window).right;
   uint8_t attribute = WindowFrameAttribute(view->window);
   if (view->slider_row != 0) {
-    ScreenWrite(ShortString(&kFrameVertical, 1), view->slider_row, column, attribute);
+    ScreenWrite(ShortString(&kGlyphFrameVertical, 1), view->slider_row, column, attribute);
   }
-  ScreenWrite(ShortString(&kSlider, 1), row, column, attribute);
+  ScreenWrite(ShortString(&kGlyphDarkShade, 1), row, column, attribute);
   view->slider_row = row;
 }
 
