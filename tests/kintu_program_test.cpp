@@ -167,6 +167,21 @@ TEST_F(KintuProgramTest, WithoutATerminalTheMenuSaysSoAndEndsWithZero) {
   EXPECT_EQ(Variable("MC"), "");
 }
 
+TEST_F(KintuProgramTest, OnATerminalThatCannotPositionTheCursorTheMenuSaysSo) {
+  Menu({1});
+  PtyOptions options;
+  options.environment = {"KINTU_MEMORY=" + image_, "TERM=dumb"};
+  options.working_directory = dir_.path();
+  ASSERT_TRUE(session_.Start("/bin/sh", {"-c", "exec \"$0\" 2>err.txt", std::string(KINTU_BINARY_DIR) + "/kintu"},
+                             options));
+  ASSERT_TRUE(session_.WaitExit());
+  EXPECT_EQ(session_.ExitCode(), 0);
+  EXPECT_EQ(dir_.Read("err.txt"), "kintu: the terminal type \"dumb\" cannot position the cursor; the menu needs one that can\n");
+  EXPECT_EQ(session_.Output(), "");
+  EXPECT_TRUE(SameTerminalModes(session_.TermiosAtStart(), session_.TermiosNow()));
+  EXPECT_EQ(Variable("MC"), "");
+}
+
 TEST_F(KintuProgramTest, WithoutAnImageTheMasterEnvironmentIsNotFound) {
   Menu({1});
   PtyOptions options;
