@@ -196,12 +196,11 @@ void LoadAttributes(TerminalProfile* profile) {
   profile->bold = Capability("bold", "");
   profile->reverse = Capability("rev", "");
   profile->blink = Capability("blink", "");
-  if (Present(tigetstr("acsc")) && Present(tigetstr("smacs")) && Present(tigetstr("rmacs"))) {
-    profile->line_drawing = Capability("acsc", "");
-    profile->alternate_on = Capability("smacs", "");
-    profile->alternate_off = Capability("rmacs", "");
-    profile->alternate_enable = Capability("enacs", "");
-  }
+  bool drawing = Present(tigetstr("acsc")) && Present(tigetstr("smacs")) && Present(tigetstr("rmacs"));
+  profile->line_drawing = drawing ? Capability("acsc", "") : "";
+  profile->alternate_on = drawing ? Capability("smacs", "") : "";
+  profile->alternate_off = drawing ? Capability("rmacs", "") : "";
+  profile->alternate_enable = drawing ? Capability("enacs", "") : "";
 }
 
 // What nearly every terminal understands.
@@ -212,6 +211,10 @@ void LoadAnsiAttributes(TerminalProfile* profile) {
   profile->bold = AnsiSgr(1);
   profile->reverse = AnsiSgr(7);
   profile->blink = AnsiSgr(5);
+  profile->line_drawing.clear();
+  profile->alternate_on.clear();
+  profile->alternate_off.clear();
+  profile->alternate_enable.clear();
 }
 
 }  // namespace

@@ -288,7 +288,8 @@ TEST(TerminalOutputTest, RandomChangesLeaveTheTerminalShowingTheLastPicture) {
         int row = static_cast<int>(random() % 25) + 1, column = static_cast<int>(random() % 80) + 1;
         int run = static_cast<int>(random() % 12) + 1;
         uint8_t character = static_cast<uint8_t>(random() % 254 + 1);
-        if (!utf8) character = (as_shown ? shown : drawn)[character % sizeof drawn];
+        const uint8_t* alphabet = as_shown ? shown : drawn;
+        if (!utf8) character = alphabet[character % std::size(drawn)];
         uint8_t attribute = static_cast<uint8_t>(random() % 256);
         for (int k = 0; k < run && column + k <= 80; ++k) {
           screen->At(static_cast<uint8_t>(row), static_cast<uint8_t>(column + k)) = {character, attribute};
