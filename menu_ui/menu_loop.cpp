@@ -33,16 +33,20 @@ PassEnd EndWith(uint8_t exit_code) {
 // The pass's screen goes over the last one's. The earlier base window and
 // title bar are closed first and their picture put back, so the screen looks
 // as if they stayed open while the window stack never grows.
+// The screen as the earlier pass left it, while its windows close beneath:
+// too big for the stack of a small machine.
+Screen g_picture;
+MenuLoop g_loop;
+
 void ReplacePreviousScreen(MenuLoop& loop) {
   if (!loop.screen_up) {
     loop.windows_below = OpenWindowCount();
     loop.screen_up = true;
     return;
   }
-  static Screen picture;
-  picture = TheScreen();
+  g_picture = TheScreen();
   while (OpenWindowCount() > loop.windows_below) CloseWindow();
-  TheScreen() = picture;
+  TheScreen() = g_picture;
 }
 
 // The highest index whose Number is MC's value; 0 (the first entry) when
@@ -185,10 +189,7 @@ PassEnd RunPass(MenuLoop& loop) {
 
 }  // namespace
 
-MenuLoop& TheMenuLoop() {
-  static MenuLoop loop;
-  return loop;
-}
+MenuLoop& TheMenuLoop() { return g_loop; }
 
 ShortString MenuPrefixFromMdir(const ShortString& mdir) {
   size_t dot = mdir.Pos('.');

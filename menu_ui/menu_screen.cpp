@@ -22,10 +22,9 @@ struct MenuScreen {
   WindowHandle title_bar = nullptr;
 };
 
-MenuScreen& TheMenuScreen() {
-  static MenuScreen screen;
-  return screen;
-}
+constinit MenuScreen g_menu_screen;
+
+MenuScreen& TheMenuScreen() { return g_menu_screen; }
 
 constexpr uint8_t kScreenWidth = 80;
 constexpr uint8_t kTitleRoom = 77;   // columns 2 to 78 of the title bar's row 3

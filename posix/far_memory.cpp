@@ -9,10 +9,9 @@
 namespace kintu {
 namespace {
 
-std::vector<uint8_t>& Pool() {
-  static std::vector<uint8_t> pool;
-  return pool;
-}
+std::vector<uint8_t> g_pool;
+
+std::vector<uint8_t>& Pool() { return g_pool; }
 
 // A read or write outside what was reserved is a fault of the core.
 uint8_t* At(FarAddress address, uint16_t count) {

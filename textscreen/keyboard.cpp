@@ -25,10 +25,9 @@ struct KeyboardState {
   bool insert_bit = false;
 };
 
-KeyboardState& Keyboard() {
-  static KeyboardState keyboard;
-  return keyboard;
-}
+constinit KeyboardState g_keyboard;
+
+KeyboardState& Keyboard() { return g_keyboard; }
 
 void Enqueue(uint16_t key) {
   KeyboardState& k = Keyboard();

@@ -23,10 +23,9 @@ struct MouseState {
   uint8_t press_row = 1;
 };
 
-MouseState& Mouse() {
-  static MouseState mouse;
-  return mouse;
-}
+constinit MouseState g_mouse;
+
+MouseState& Mouse() { return g_mouse; }
 
 // Pseudo keys by the buttons of a combination (bit 0 left, 1 right, 2 middle).
 constexpr uint16_t kCombinationKey[8] = {0,           kMouseLeft,       kMouseRight,

@@ -2,9 +2,12 @@
 
 namespace kintu {
 
-Screen& TheScreen() {
-  static Screen screen;
-  return screen;
-}
+namespace {
+
+constinit Screen g_screen;
+
+}  // namespace
+
+Screen& TheScreen() { return g_screen; }
 
 }  // namespace kintu

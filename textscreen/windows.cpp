@@ -41,10 +41,9 @@ struct WindowStack {
   WindowDefaults defaults;
 };
 
-WindowStack& Stack() {
-  static WindowStack stack;
-  return stack;
-}
+constinit WindowStack g_stack;
+
+WindowStack& Stack() { return g_stack; }
 
 // A run of covered cells on one row.
 struct Segment {

@@ -31,10 +31,11 @@ bool DirectorySearch::FindNext() { return false; }
 
 // A DOS host reserves far memory in blocks above the program; the stub
 // hands out addresses and keeps nothing.
+FarAddress g_next_far_address = 0;
+
 bool ReserveFarMemory(uint32_t bytes, FarAddress* address) {
-  static FarAddress next = 0;
-  *address = next;
-  next += bytes;
+  *address = g_next_far_address;
+  g_next_far_address += bytes;
   return true;
 }
 void ReadFarMemory(FarAddress, void* to, uint16_t count) {
