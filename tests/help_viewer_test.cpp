@@ -8,6 +8,7 @@
 #include "menu_model/menu_table.h"
 #include "tests/support/golden.h"
 #include "tests/support/headless.h"
+#include "tests/support/program_state.h"
 #include "tests/support/temp_dir.h"
 #include "textscreen/cell_buffer.h"
 #include "textscreen/key_codes.h"
@@ -48,9 +49,9 @@ std::string NumberedLine(int i) {
 class HelpViewerTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    FreshProgramState();
     backend_.Install();
     TheWindowDefaults().shadow = true;
-    TheMenuTable().Reset();
     MenuEntry entry;
     entry.Number = 5;
     entry.Detail = "Backs up the disk";

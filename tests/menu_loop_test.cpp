@@ -12,6 +12,7 @@
 #include "menu_model/menu_table.h"
 #include "posix/memory_image.h"
 #include "tests/support/headless.h"
+#include "tests/support/program_state.h"
 #include "tests/support/short_text.h"
 #include "tests/support/temp_dir.h"
 #include "textscreen/backend.h"
@@ -89,13 +90,12 @@ class VanishingMemory final : public RealModeMemory {
 class MenuLoopTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    FreshProgramState();
     backend_.Install();
     backend_.SetDateTime(2026, 12, 22, 9, 30, 0);
     InstallBackends({&display_, &backend_, &backend_});
     image_ = MemoryImage(NewEnvironmentImage(1024));
     InstallRealModeMemory(&image_);
-    TheMenuTable().Reset();
-    ResetPickList();
     main_ = dir_.path() + "/M";
     Set("MDIR", main_);
   }

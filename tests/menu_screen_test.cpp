@@ -7,6 +7,7 @@
 #include "menu_model/menu_table.h"
 #include "tests/support/golden.h"
 #include "tests/support/headless.h"
+#include "tests/support/program_state.h"
 #include "tests/support/short_text.h"
 #include "textscreen/cp437.h"
 #include "textscreen/dos_services.h"
@@ -37,9 +38,9 @@ class MenuScreenTest : public ::testing::Test {
   explicit MenuScreenTest(bool mouse = false) : backend_(mouse) {}
 
   void SetUp() override {
+    FreshProgramState();
     backend_.Install();
     backend_.SetDateTime(2026, 12, 5, 12, 0, 0);
-    TheMenuTable().Reset();
     TheProgramTitle() = " KINTU Menu System V2.1 ";
     TheMenuPrefix() = "C:\\MENUS\\";
     AddEntry(7, "Word processor", "Edit letters and reports");

@@ -13,6 +13,7 @@
 #include "posix/memory_image.h"
 #include "tests/support/golden.h"
 #include "tests/support/headless.h"
+#include "tests/support/program_state.h"
 #include "tests/support/short_text.h"
 #include "tests/support/temp_dir.h"
 #include "textscreen/key_codes.h"
@@ -45,17 +46,16 @@ void Snapshot() { g_snapshots.push_back(TheScreen()); }
 class ParameterRequestTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    FreshProgramState();
     backend_.Install();
     image_ = MemoryImage(NewEnvironmentImage(1024));
     InstallRealModeMemory(&image_);
-    TheMenuTable().Reset();
     TheMenuTable().Count = 1;
     MenuEntry entry;
     entry.Number = 5;
     entry.Title = "Backup";
     TheMenuTable().SetEntry(1, entry);
     TheMenuPrefix() = Short(dir_.path() + "/MENU");
-    TheEditSettings() = EditSettings();
     TheWindowDefaults().shadow = true;
     TheWindowDefaults().shadow_attribute = 0x00;
     // A background like the menu's, so that window and shadow show.
@@ -65,9 +65,7 @@ class ParameterRequestTest : public ::testing::Test {
   }
   void TearDown() override {
     SetIdleHook(nullptr);
-    InstallRealModeMemory(nullptr);
-    TheEditSettings() = EditSettings();
-    TheMenuTable().Reset();
+    FreshProgramState();
   }
 
   MasterEnvironment Environment() { return FindMasterEnvironment(); }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "menu_model/menu_table.h"
+#include "tests/support/program_state.h"
 #include "tests/support/short_text.h"
 #include "tests/support/temp_dir.h"
 #include "textscreen/program_end.h"
@@ -27,8 +28,8 @@ void ExitNow(uint8_t code) { _exit(code); }
 class ShortcutFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    FreshProgramState();
     InstallProgramEndHooks({WriteToStandardError, ExitNow});
-    TheMenuTable().Reset();
     TheMenuPrefix() = Short(dir_.path() + "/M");
   }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/support/headless.h"
+#include "tests/support/program_state.h"
 #include "textscreen/keyboard.h"
 #include "textscreen/mouse.h"
 #include "textscreen/windows.h"
@@ -101,8 +102,8 @@ class PickListTest : public ::testing::Test {
   explicit PickListTest(bool mouse = false) : backend_(mouse) {}
 
   void SetUp() override {
+    FreshProgramState();
     backend_.Install();
-    ResetPickList();
     g_items.clear();
     g_passes.clear();
     g_help_calls.clear();
