@@ -268,14 +268,44 @@ uint16_t FindTarget(const ShortString& name, OutputTarget* target) {
   target->path = Join(target->directory, FindEntry(target->directory, base, &existing) ? existing : base);
   struct stat& info = target->info;
   char real[PATH_MAX];
-  if (lstat(target->path.c_str(), &info) == 0 && S_ISLNK(info.st_mode) && stat(target->path.c_str(), &info) == 0 &&
-      realpath(target->path.c_str(), real) != nullptr) {
-    target->path = real;
-    SplitLast(target->path, &target->directory, &base);
+  if (lstat(target->path.c_str(), &info) == 0 && S_ISLNK(info.st_mode) && stat(target->path.c_str(), &info) == 0) {
+    // A link is followed only to a file of its own owner: a link that one
+    // user planted must not let another one (root, say) replace a file of a
+    // third party.
+    struct stat link;
+    if (lstat(target->path.c_str(), &link) != 0 || link.st_uid != info.st_uid) return kAccessDenied;
+    if (realpath(target->path.c_str(), real) != nullptr) {
+      target->path = real;
+      SplitLast(target->path, &target->directory, &base);
+    }
   }
   target->exists = stat(target->path.c_str(), &info) == 0;
   if (target->exists && !MayReplace(target->path, info)) return kAccessDenied;
   return 0;
+}
+
+// Removes the temporary files that an earlier run, ended before it could
+// remove them (killed, a power cut), left in directory: those of the name
+// pattern whose process is gone. A name whose process number is in use
+// again is left alone.
+void RemoveStaleTemporaries(const std::string& directory) {
+  DIR* dir = opendir(DirectoryArgument(directory));
+  if (dir == nullptr) return;
+  while (struct dirent* entry = readdir(dir)) {
+    long pid = 0;
+    unsigned number = 0;
+    int length = 0;
+    if (std::sscanf(entry->d_name, ".kintu-%ld-%u.tmp%n", &pid, &number, &length) != 2 ||
+        entry->d_name[length] != '\0' || pid <= 0 || pid == static_cast<long>(getpid())) {
+      continue;
+    }
+    if (kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+    struct stat info;
+    if (fstatat(dirfd(dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode)) {
+      unlinkat(dirfd(dir), entry->d_name, 0);
+    }
+  }
+  closedir(dir);
 }
 
 // A new file in directory under a name of its own; the descriptor, or -1
@@ -309,6 +339,7 @@ uint16_t OutputFile::Create(const ShortString& name) {
   if (target.path.size() >= sizeof target_path_ || target.directory.size() + 40 >= sizeof temporary_path_) {
     return kPathNotFound;
   }
+  RemoveStaleTemporaries(target.directory);
   mode_t mode = target.exists ? (target.info.st_mode & 07777) : 0644;
   std::string temporary;
   // The temporary file is known to the end handlers from its creation on: a
