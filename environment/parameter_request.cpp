@@ -18,6 +18,9 @@ constexpr uint8_t kDialogRight = 65;
 constexpr uint8_t kDialogWidth = kDialogRight - kDialogLeft - 1;
 // Prompt and field of an echoed parameter end at the last interior column.
 constexpr uint8_t kFieldRoom = 45;
+// The window that says a value did not fit: white on red, rows 12 to 14.
+constexpr uint8_t kNoRoomAttribute = 0x4F;
+constexpr uint8_t kNoRoomTop = 12;
 constexpr uint8_t kEnter = 13;
 constexpr uint8_t kEscape = 27;
 
@@ -146,6 +149,25 @@ void AskBlind(RequestedParameter* parameter, uint8_t row, bool* escaped) {
   key = 0;
 }
 
+// A value that did not fit is said in a small framed window over the
+// middle of the screen, which stays until a key; the key is taken whole.
+void ShowNoRoom(ParameterList* list) {
+  const ShortString message(" Insufficient environment space ");
+  const uint8_t width = uint8_t(message.Length() + 2);
+  const uint8_t left = uint8_t((kScreenColumns - width) / 2 + 1);
+  if (!OpenWindow(left, kNoRoomTop, uint8_t(left + width - 1), kNoRoomTop + 2, true, true,
+                  kNoRoomAttribute, kNoRoomAttribute, kNoRoomAttribute, ShortString())) {
+    WipeParameters(list);
+    EndProgram(0);
+  }
+  const CursorState cursor = SaveCursor();
+  SetCursorShape(CursorShape::kInvisible);
+  WriteInWindow(CurrentWindow(), message, 1, 1, kNoRoomAttribute);
+  (void)GetKeyCode();
+  CloseWindow();
+  RestoreCursor(cursor);
+}
+
 // Asks for each value in turn and stores it; true when the user escaped,
 // which ends the dialogue after that parameter has been stored.
 bool AskAndStore(ParameterList* list) {
@@ -159,8 +181,7 @@ bool AskAndStore(ParameterList* list) {
       AskBlind(&parameter, i, &escaped);
     }
     if (!SetEnvironmentValue(list->environment, parameter.name, parameter.value)) {
-      WriteLine("Insufficient environment space");
-      (void)GetKeyCode();
+      ShowNoRoom(list);
     }
   }
   return escaped;

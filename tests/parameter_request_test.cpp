@@ -100,7 +100,25 @@ class ParameterRequestTest : public ::testing::Test {
     return text;
   }
 
+  // How many of the waits showed the message that a value did not fit; the
+  // last such screen is kept in no_room_.
+  size_t NoRoomSnapshots() {
+    size_t count = 0;
+    for (const Screen& screen : g_snapshots) {
+      for (uint8_t row = 1; row <= kScreenRows; ++row) {
+        if (RowText(screen, row, 1, kScreenColumns).find("Insufficient environment space") !=
+            std::string::npos) {
+          no_room_ = screen;
+          ++count;
+          break;
+        }
+      }
+    }
+    return count;
+  }
+
   HeadlessBackend backend_;
+  Screen no_room_;
   MemoryImage image_;
   testing::TempDir dir_;
 };
@@ -339,19 +357,28 @@ TEST_F(ParameterRequestTest, EmptyNameCannotBeStoredAndSaysSo) {
   backend_.PushKey(kKeyEnter);
   EXPECT_FALSE(Request());
   EXPECT_EQ(Entries(), (std::vector<std::string>{"NEXTNOECHO=n"}));
-  // The message went into the window at its cursor while it waited.
-  bool seen = false;
-  for (const Screen& screen : g_snapshots) {
-    for (uint8_t row = 17; row <= 19; ++row) {
-      std::string text = RowText(screen, row, 16, 64);
-      if (text.find("Insufficient environment space") != std::string::npos) {
-        seen = true;
-        EXPECT_EQ(screen.At(row, 16 + uint8_t(text.find("Insufficient"))).attribute, 0x2F);
-      }
-    }
-  }
-  EXPECT_TRUE(seen);
+  EXPECT_EQ(NoRoomSnapshots(), 1u);
   EXPECT_EQ(backend_.StandardOutput(), "");
+}
+
+// With the environment nearly full, the one-parameter window has no row to
+// spare: the message comes in a window of its own, centred over the screen,
+// and stays until a key.
+TEST_F(ParameterRequestTest, NoRoomIsSaidInAWindowThatWaitsForAKey) {
+  image_ = MemoryImage(NewEnvironmentImage(32));
+  Set("PATH=/bin:/usr/bin");
+  WriteBatch("REM Backup Copies the files\r\nREM %PATH%\r\n");
+  backend_.PushKey(kKeyEnd);
+  backend_.PushText(":/usr/local/bin");
+  backend_.PushKey(kKeyEnter);
+  backend_.PushKey(kKeyF5);  // any key, taken whole
+  EXPECT_FALSE(Request());
+  ASSERT_EQ(NoRoomSnapshots(), 1u);
+  ExpectScreenMatchesGolden("parameter_request_no_room", no_room_);
+  EXPECT_EQ(RowText(no_room_, 13, 24, 57), "\xB3 Insufficient environment space \xB3");
+  EXPECT_EQ(no_room_.At(13, 26).attribute, 0x4F);
+  EXPECT_EQ(TheScreen().At(13, 26), (Cell{177, 0x10})) << "the message is gone";
+  EXPECT_EQ(Entries(), (std::vector<std::string>{"PATH=/bin:/usr/bin"}));
 }
 
 TEST_F(ParameterRequestTest, FullEnvironmentKeepsTheOldValueAndGoesOn) {
