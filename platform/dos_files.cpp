@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "common/program_end.h"
+#include "platform/cp437.h"
 
 namespace kintu {
 namespace {
@@ -30,12 +31,38 @@ std::string UpperName(std::string name) {
   return name;
 }
 
-// False for a name holding a NUL byte: the system would take only the part
-// before it, which names another file.
-bool PosixPath(const ShortString& name, std::string* path) {
-  path->assign(reinterpret_cast<const char*>(name.Data()), name.Length());
+// The name's bytes as the system takes them: where the host's text is
+// UTF-8, each character is encoded (unless raw is asked for). False for a
+// name holding a NUL byte: the system would take only the part before it,
+// which names another file.
+bool PosixPath(const ShortString& name, std::string* path, bool raw = false) {
+  path->clear();
+  const bool encode = !raw && TheTextDecoder() != nullptr;
+  for (size_t i = 0; i < name.Length(); ++i) {
+    char utf8[4];
+    size_t length = encode ? EncodeTextUtf8(name[i], utf8) : 1;
+    if (!encode) utf8[0] = static_cast<char>(name[i]);
+    path->append(utf8, length);
+  }
   std::replace(path->begin(), path->end(), '\\', '/');
   return path->find('\0') == std::string::npos;
+}
+
+// Whether a name's raw bytes differ from its encoded form.
+bool EncodingMatters(const ShortString& name) {
+  if (TheTextDecoder() == nullptr) return false;
+  for (size_t i = 0; i < name.Length(); ++i) {
+    if (name[i] >= 0x80) return true;
+  }
+  return false;
+}
+
+// A name found on disk as the program's text: decoded where the host's text
+// needs it.
+ShortString ProgramName(const std::string& name) {
+  TextDecoding text;
+  for (char c : name) text.Feed(static_cast<uint8_t>(c));
+  return text.Text();
 }
 
 // base "" is the current directory.
@@ -210,8 +237,12 @@ InputFile::~InputFile() { Close(); }
 
 bool InputFile::Open(const ShortString& name) {
   Close();
+  // A name is looked for in UTF-8 first; a file whose name is no valid UTF-8
+  // was found under its bytes as they are.
   std::string path;
-  if (!PosixPath(name, &path) || !ResolvePath(path, &path)) return false;
+  if (!PosixPath(name, &path) || !ResolvePath(path, &path)) {
+    if (!EncodingMatters(name) || !PosixPath(name, &path, true) || !ResolvePath(path, &path)) return false;
+  }
   // Non-blocking so that a named pipe cannot hang the open; only regular
   // files are accepted anyway.
   int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
@@ -501,7 +532,7 @@ bool DirectorySearch::FindNext() {
   auto* matches = static_cast<SearchMatches*>(state_);
   if (matches == nullptr || matches->next >= matches->names.size()) return false;
   const std::string& name = matches->names[matches->next++];
-  name_ = ShortString(name.data(), name.size());
+  name_ = ProgramName(name);
   return true;
 }
 

@@ -1,6 +1,7 @@
 #include "platform/posix_program.h"
 
 #include <fcntl.h>
+#include <langinfo.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -13,7 +14,9 @@
 #include <new>
 
 #include "common/program_end.h"
+#include "common/text_file.h"
 #include "platform/backend.h"
+#include "platform/cp437.h"
 #include "platform/standard_output.h"
 #include "platform/system_clock.h"
 #include "platform/terminal_input.h"
@@ -190,6 +193,17 @@ void CloseWake(TerminalProgram& program) {
 
 }  // namespace
 
+bool LocaleTextIsUtf8() {
+  std::setlocale(LC_CTYPE, "");
+  const char* codeset = nl_langinfo(CODESET);
+  return codeset != nullptr && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
+}
+
+void UseLocaleText() {
+  static_assert(kUtf8More == kTextMore && kUtf8Invalid == kTextInvalid);
+  SetTextDecoder(LocaleTextIsUtf8() ? DecodeUtf8Step : nullptr);
+}
+
 void StartNumberModeOutput() { InstallProgramEndHooks(StandardOutputHooks()); }
 
 bool TerminalStarted() { return Program().started; }
@@ -200,7 +214,7 @@ bool StartTerminal() {
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) return false;
   termios modes{};
   if (tcgetattr(STDIN_FILENO, &modes) != 0) return false;
-  std::setlocale(LC_CTYPE, "");
+  UseLocaleText();
   if (!LoadTerminalProfile(nullptr, &program.profile)) return false;
   if (pipe2(program.wake, O_NONBLOCK | O_CLOEXEC) != 0) return false;
   program.saved.modes = modes;
