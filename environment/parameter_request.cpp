@@ -59,7 +59,7 @@ void ScanLine(ShortString line, ParameterList* list) {
     slot.name = rest.Copy(1, closing - 1);
     list->environment = LocateEnvironment(list);
     // The current value may be a blind one: no copy of it is left behind.
-    ShortString current = GetEnvironmentValue(list->environment, slot.name);
+    ShortString current = GetEnvironmentText(list->environment, slot.name, &slot.exact);
     slot.value = current;
     current.Wipe();
     line = rest.Copy(closing + 1, ShortString::kCapacity);
@@ -114,11 +114,37 @@ void ListParameters(const ParameterList& list) {
   }
 }
 
-void AskEchoed(RequestedParameter* parameter, uint8_t row, bool* escaped) {
+// The value as the field shows it at first, as the editor would return it
+// unedited.
+ShortString UneditedResult(const ShortString& value) {
+  return TrimBlanks(value.Length() > kEditMaximumLength ? value.Copy(1, kEditMaximumLength)
+                                                        : value);
+}
+
+// Edits the value in its field; true when the variable is to stay as it was.
+// A value that fits the field and is the variable's own bytes is edited and
+// stored as it always was. A longer one is edited whole in a field that
+// scrolls sideways; it, and a value decoded for showing, is left in place
+// unless the user changed it, so that nothing the user did not touch is cut
+// or converted.
+bool AskEchoed(RequestedParameter* parameter, uint8_t row, bool* escaped) {
   size_t length = parameter->name.Length();
   uint8_t maximum = length < kFieldRoom ? uint8_t(kFieldRoom - length) : 0;
-  EditLine(PromptOf(*parameter), row, 1, maximum, kDialogAttribute, kDialogAttribute,
-           kDialogAttribute, escaped, &parameter->value);
+  const bool scrolls = parameter->value.Length() > maximum;
+  if (parameter->exact && !scrolls) {
+    EditLine(PromptOf(*parameter), row, 1, maximum, kDialogAttribute, kDialogAttribute,
+             kDialogAttribute, escaped, &parameter->value);
+    return false;
+  }
+  const ShortString unedited = UneditedResult(parameter->value);
+  if (scrolls) {
+    EditLine(PromptOf(*parameter), row, 1, kEditMaximumLength, uint8_t(maximum + 1),
+             kDialogAttribute, kDialogAttribute, kDialogAttribute, escaped, &parameter->value);
+  } else {
+    EditLine(PromptOf(*parameter), row, 1, maximum, kDialogAttribute, kDialogAttribute,
+             kDialogAttribute, escaped, &parameter->value);
+  }
+  return *escaped || parameter->value == unedited;
 }
 
 // A key's character for blind input. Keys without a character (cursor and
@@ -133,10 +159,13 @@ uint8_t ReadBlindKey() {
 }
 
 // Each key shows as "*"; Esc as the first key keeps the current value.
-void AskBlind(RequestedParameter* parameter, uint8_t row, bool* escaped) {
+// True when the variable is to stay as it was: Esc first on a value that is
+// not the variable's own bytes.
+bool AskBlind(RequestedParameter* parameter, uint8_t row, bool* escaped) {
   WriteRow(row, PromptOf(*parameter));
   volatile uint8_t key = ReadBlindKey();
   *escaped = key == kEscape;
+  const bool kept = *escaped && !parameter->exact;
   if (!*escaped) {
     parameter->value.Wipe();
     while (key != kEnter && key != kEscape) {
@@ -147,6 +176,7 @@ void AskBlind(RequestedParameter* parameter, uint8_t row, bool* escaped) {
     }
   }
   key = 0;
+  return kept;
 }
 
 // A value that did not fit is said in a small framed window over the
@@ -175,11 +205,9 @@ bool AskAndStore(ParameterList* list) {
   for (uint8_t i = 1; i <= list->count && !escaped; ++i) {
     RequestedParameter& parameter = list->items[i];
     TheEditSettings().WindowCoordinates = true;
-    if (parameter.echoed) {
-      AskEchoed(&parameter, i, &escaped);
-    } else {
-      AskBlind(&parameter, i, &escaped);
-    }
+    const bool kept = parameter.echoed ? AskEchoed(&parameter, i, &escaped)
+                                       : AskBlind(&parameter, i, &escaped);
+    if (kept) continue;
     if (!SetEnvironmentValue(list->environment, parameter.name, parameter.value)) {
       ShowNoRoom(list);
     }

@@ -395,6 +395,74 @@ TEST_F(ParameterRequestTest, FullEnvironmentKeepsTheOldValueAndGoesOn) {
   EXPECT_EQ(Entries(), (std::vector<std::string>{"A=1", "B=3"}));
 }
 
+// A value longer than its field: shown and edited whole in a field that
+// scrolls, and stored only when the user changed it; else it stays whole
+// in its place.
+std::string LongPath(size_t length) {
+  std::string path;
+  for (int i = 0; path.size() < length; ++i) path += "/opt/tool" + std::to_string(i) + "/bin:";
+  return path.substr(0, length);
+}
+
+struct LongValueCase {
+  const char* what;
+  std::string value;
+  std::vector<uint16_t> keys;
+  std::string stored;  // empty: left as it was, in its place
+  bool escaped;
+  friend void PrintTo(const LongValueCase& c, std::ostream* out) { *out << c.what; }
+};
+
+class LongValueTest : public ParameterRequestTest,
+                      public ::testing::WithParamInterface<LongValueCase> {};
+
+TEST_P(LongValueTest, NothingTheUserLeftIsLost) {
+  const LongValueCase& c = GetParam();
+  Set("A=1");
+  Set("PATH=" + c.value);
+  Set("Z=9");
+  WriteBatch("REM Tools Runs them\r\nREM %PATH%\r\n");
+  for (uint16_t key : c.keys) backend_.PushKey(key);
+  EXPECT_EQ(Request(), c.escaped) << c.what;
+  if (c.stored.empty()) {
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"A=1", "PATH=" + c.value, "Z=9"})) << c.what;
+  } else {
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"A=1", "Z=9", "PATH=" + c.stored})) << c.what;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, LongValueTest,
+    ::testing::Values(
+        LongValueCase{"Enter keeps it", LongPath(216), {kKeyEnter}, "", false},
+        LongValueCase{"Esc keeps it", LongPath(216), {kKeyLeft, kKeyEscape}, "", true},
+        LongValueCase{"an edit at its end keeps all before it", LongPath(216),
+                      {kKeyEnd, ':', 'x', kKeyEnter}, LongPath(216) + ":x", false},
+        LongValueCase{"an edit at its start keeps all behind it", LongPath(216),
+                      {kKeyHome, kKeyDelete, kKeyEnter}, LongPath(216).substr(1), false},
+        LongValueCase{"a value beyond the editor's 254 is kept whole on Enter", LongPath(300),
+                      {kKeyEnter}, "", false},
+        LongValueCase{"and taken as edited once the user edits it", LongPath(300),
+                      {kKeyBackspace, kKeyEnter}, LongPath(253), false},
+        LongValueCase{"a new text replaces it", LongPath(300), {0x19 /* Ctrl-Y */, 'n', 'e', 'w', kKeyEnter},
+                      "new", false}),
+    [](const ::testing::TestParamInfo<LongValueCase>& info) {
+      return "case" + std::to_string(info.index);
+    });
+
+TEST_F(ParameterRequestTest, ALongValueShowsItsEndInTheField) {
+  Set("PATH=" + LongPath(216));
+  WriteBatch("REM Tools Runs them\r\nREM %PATH%\r\n");
+  backend_.PushKey(kKeyHome);
+  backend_.PushKey(kKeyEnter);
+  EXPECT_FALSE(Request());
+  ASSERT_EQ(g_snapshots.size(), 2u);
+  // Prompt "PATH = " in columns 16 to 22, the field's 42 cells up to 64.
+  EXPECT_EQ(RowText(g_snapshots[0], 18, 16, 64), "PATH = " + LongPath(216).substr(175) + " ");
+  EXPECT_EQ(g_snapshots[0].At(18, 65).character, 179);
+  EXPECT_EQ(RowText(g_snapshots[1], 18, 23, 64), LongPath(42)) << "after Home, its start";
+}
+
 TEST_F(ParameterRequestTest, LongNameKeepsPromptAndFieldInsideTheWindow) {
   std::string name(50, 'N');
   WriteBatch("ECHO %" + name + "% %SHORT%\r\n");
