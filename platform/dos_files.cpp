@@ -48,15 +48,6 @@ bool PosixPath(const ShortString& name, std::string* path, bool raw = false) {
   return path->find('\0') == std::string::npos;
 }
 
-// Whether a name's raw bytes differ from its encoded form.
-bool EncodingMatters(const ShortString& name) {
-  if (TheTextDecoder() == nullptr) return false;
-  for (size_t i = 0; i < name.Length(); ++i) {
-    if (name[i] >= 0x80) return true;
-  }
-  return false;
-}
-
 // A name found on disk as the program's text: decoded where the host's text
 // needs it.
 ShortString ProgramName(const std::string& name) {
@@ -141,22 +132,52 @@ bool FindEntry(const std::string& directory, const std::string& name, std::strin
   return any;
 }
 
-// The path as it is on disk, each component found whatever its case.
-bool ResolvePath(const std::string& path, std::string* resolved) {
+// The path as it is on disk, each component found whatever its case. With
+// an alternative (the same path with its components under other bytes), a
+// component not found is looked for in that form as well.
+bool ResolvePath(const std::string& path, std::string* resolved, const std::string* alternative = nullptr) {
   std::string base = !path.empty() && path[0] == '/' ? "/" : "";
-  size_t start = 0;
+  size_t start = 0, other_start = 0;
   while (start <= path.size()) {
     size_t end = path.find('/', start);
     if (end == std::string::npos) end = path.size();
     std::string component = path.substr(start, end - start);
     start = end + 1;
+    std::string other;
+    if (alternative != nullptr && other_start <= alternative->size()) {
+      size_t other_end = alternative->find('/', other_start);
+      if (other_end == std::string::npos) other_end = alternative->size();
+      other = alternative->substr(other_start, other_end - other_start);
+      other_start = other_end + 1;
+    }
     if (component.empty()) continue;
     std::string found;
-    if (!FindEntry(base, component, &found)) return false;
+    if (!FindEntry(base, component, &found) && (other.empty() || other == component || !FindEntry(base, other, &found))) {
+      return false;
+    }
     base = Join(base, found);
   }
   *resolved = base;
   return true;
+}
+
+// A name the program gives as the path on disk: each component in UTF-8
+// where the host's text is UTF-8, else (a name on disk that is no UTF-8)
+// under its bytes as they are.
+bool ResolveName(const ShortString& name, std::string* resolved) {
+  std::string path, raw;
+  if (!PosixPath(name, &path) || !PosixPath(name, &raw, true)) return false;
+  return ResolvePath(path, resolved, &raw);
+}
+
+// The directory part of a name, resolved, and the last component in the
+// host's encoding.
+bool ResolveDirectoryOf(const ShortString& name, std::string* directory, std::string* last) {
+  std::string path, raw, raw_directory, raw_last;
+  if (!PosixPath(name, &path) || !PosixPath(name, &raw, true)) return false;
+  SplitLast(path, directory, last);
+  SplitLast(raw, &raw_directory, &raw_last);
+  return ResolvePath(*directory, directory, &raw_directory);
 }
 
 bool IsDirectory(const std::string& path) {
@@ -240,9 +261,7 @@ bool InputFile::Open(const ShortString& name) {
   // A name is looked for in UTF-8 first; a file whose name is no valid UTF-8
   // was found under its bytes as they are.
   std::string path;
-  if (!PosixPath(name, &path) || !ResolvePath(path, &path)) {
-    if (!EncodingMatters(name) || !PosixPath(name, &path, true) || !ResolvePath(path, &path)) return false;
-  }
+  if (!ResolveName(name, &path)) return false;
   // Non-blocking so that a named pipe cannot hang the open; only regular
   // files are accepted anyway.
   int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
@@ -290,10 +309,8 @@ struct OutputTarget {
 };
 
 uint16_t FindTarget(const ShortString& name, OutputTarget* target) {
-  std::string path, directory, base, existing;
-  if (!PosixPath(name, &path)) return kPathNotFound;
-  SplitLast(path, &directory, &base);
-  if (base.empty() || !ResolvePath(directory, &target->directory) || !IsDirectory(target->directory)) {
+  std::string base, existing;
+  if (!ResolveDirectoryOf(name, &target->directory, &base) || base.empty() || !IsDirectory(target->directory)) {
     return kPathNotFound;
   }
   target->path = Join(target->directory, FindEntry(target->directory, base, &existing) ? existing : base);
@@ -498,10 +515,8 @@ bool DirectorySearch::FindFirst(const ShortString& pattern, uint8_t attributes) 
   delete static_cast<SearchMatches*>(state_);
   state_ = nullptr;
   name_.Clear();
-  std::string path, directory, name_pattern, resolved;
-  if (!PosixPath(pattern, &path)) return false;
-  SplitLast(path, &directory, &name_pattern);
-  if (!ResolvePath(directory, &resolved)) return false;
+  std::string name_pattern, resolved;
+  if (!ResolveDirectoryOf(pattern, &resolved, &name_pattern)) return false;
   DIR* dir = opendir(DirectoryArgument(resolved));
   if (dir == nullptr) return false;
   // The directory's state is taken before the pass, so that a change made
