@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "driver/menu_table.h"
+#include "platform/cp437.h"
 #include "platform/environment_image.h"
 #include "platform/headless.h"
 #include "platform/key_codes.h"
@@ -67,6 +68,7 @@ class ParameterRequestTest : public ::testing::Test {
     SetIdleHook(Snapshot);
   }
   void TearDown() override {
+    SetTextDecoder(nullptr);
     SetIdleHook(nullptr);
     InstallRealModeMemory(nullptr);
     TheEditSettings() = EditSettings();
@@ -461,6 +463,27 @@ TEST_F(ParameterRequestTest, ALongValueShowsItsEndInTheField) {
   EXPECT_EQ(RowText(g_snapshots[0], 18, 16, 64), "PATH = " + LongPath(216).substr(175) + " ");
   EXPECT_EQ(g_snapshots[0].At(18, 65).character, 179);
   EXPECT_EQ(RowText(g_snapshots[1], 18, 23, 64), LongPath(42)) << "after Home, its start";
+}
+
+// In a UTF-8 locale the caller's values are UTF-8: shown decoded, left as
+// they are unless edited, stored in code page 437 once edited.
+TEST_F(ParameterRequestTest, Utf8ValuesAreShownDecodedAndRewrittenOnlyWhenEdited) {
+  SetTextDecoder(DecodeUtf8Step);
+  Set("NAME=caf\xC3\xA9 \xE2\x82\xAC");
+  Set("Z=9");
+  WriteBatch("REM Backup Copies the files\r\nREM %NAME%\r\n");
+  backend_.PushKey(kKeyEnter);
+  EXPECT_FALSE(Request());
+  EXPECT_EQ(Entries(), (std::vector<std::string>{"NAME=caf\xC3\xA9 \xE2\x82\xAC", "Z=9"}));
+  ASSERT_FALSE(g_snapshots.empty());
+  EXPECT_EQ(RowText(g_snapshots[0], 18, 16, 28), "NAME = caf\x82 ?");
+
+  backend_.PushKey(kKeyBackspace);
+  backend_.PushText("!");
+  backend_.PushKey(kKeyEnter);
+  EXPECT_FALSE(Request());
+  SetTextDecoder(nullptr);
+  EXPECT_EQ(Entries(), (std::vector<std::string>{"Z=9", "NAME=caf\x82 !"}));
 }
 
 TEST_F(ParameterRequestTest, LongNameKeepsPromptAndFieldInsideTheWindow) {
