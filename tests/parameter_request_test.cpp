@@ -486,6 +486,16 @@ TEST_F(ParameterRequestTest, Utf8ValuesAreShownDecodedAndRewrittenOnlyWhenEdited
   EXPECT_EQ(Entries(), (std::vector<std::string>{"Z=9", "NAME=caf\x82 !"}));
 }
 
+TEST_F(ParameterRequestTest, BlindEscFirstLeavesAValueThatIsNotItsOwnBytesAsItWas) {
+  SetTextDecoder(DecodeUtf8Step);
+  Set("PWNOECHO=p\xC3\xA4ss\xE2\x82\xAC");
+  Set("Z=9");
+  WriteBatch("LOGIN %PWnoecho%\r\n");
+  backend_.PushKey(kKeyEscape);
+  EXPECT_TRUE(Request());
+  EXPECT_EQ(Entries(), (std::vector<std::string>{"PWNOECHO=p\xC3\xA4ss\xE2\x82\xAC", "Z=9"}));
+}
+
 TEST_F(ParameterRequestTest, LongNameKeepsPromptAndFieldInsideTheWindow) {
   std::string name(50, 'N');
   WriteBatch("ECHO %" + name + "% %SHORT%\r\n");
