@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "common/text_file.h"
-#include "environment/master_environment.h"
-#include "platform/cp437.h"
-#include "platform/dos_files.h"
-#include "platform/environment_image.h"
-#include "platform/memory_image.h"
+#include "kintu_env/environment_image.h"
+#include "menu_model/master_environment.h"
+#include "posix/memory_image.h"
 #include "tests/support/temp_dir.h"
+#include "textscreen/cp437.h"
+#include "textscreen/dos_files.h"
+#include "textscreen/text_file.h"
 
 namespace kintu {
 namespace {
