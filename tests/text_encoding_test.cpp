@@ -10,6 +10,7 @@
 #include "kintu_env/environment_image.h"
 #include "menu_model/master_environment.h"
 #include "posix/memory_image.h"
+#include "tests/support/short_text.h"
 #include "tests/support/temp_dir.h"
 #include "textscreen/cp437.h"
 #include "textscreen/dos_files.h"
@@ -17,11 +18,6 @@
 
 namespace kintu {
 namespace {
-
-std::string Text(const ShortString& s) {
-  return std::string(reinterpret_cast<const char*>(s.Data()), s.Length());
-}
-ShortString Short(const std::string& s) { return ShortString(s.data(), s.size()); }
 
 std::string Repeat(const std::string& part, size_t count) {
   std::string out;
