@@ -1,5 +1,6 @@
 #include "widgets/line_editor.h"
 
+#include "textscreen/key_codes.h"
 #include "textscreen/keyboard.h"
 #include "textscreen/mouse.h"
 #include "textscreen/windows.h"
@@ -7,52 +8,47 @@
 namespace kintu {
 namespace {
 
-constexpr uint8_t kExt = 0;  // first key byte of a key without a character
-
 // The built-in bindings, in lookup order: earlier entries win.
-constexpr uint8_t kDefaultEditKeys[] = {
-    3, kExt, 0x00, uint8_t(EditCommand::Escape),         // Ctrl-Break
-    3, kExt, 0x3B, uint8_t(EditCommand::Help),           // F1
-    3, kExt, 0x47, uint8_t(EditCommand::Home),           // Home
-    3, kExt, 0x4B, uint8_t(EditCommand::Left),           // Left
-    3, kExt, 0x4D, uint8_t(EditCommand::Right),          // Right
-    3, kExt, 0x4F, uint8_t(EditCommand::End),            // End
-    3, kExt, 0x52, uint8_t(EditCommand::ToggleInsert),   // Ins
-    3, kExt, 0x53, uint8_t(EditCommand::DeleteChar),     // Del
-    3, kExt, 0x73, uint8_t(EditCommand::WordLeft),       // Ctrl-Left
-    3, kExt, 0x74, uint8_t(EditCommand::WordRight),      // Ctrl-Right
-    3, kExt, 0x75, uint8_t(EditCommand::DeleteToEnd),    // Ctrl-End
-    3, kExt, 0x77, uint8_t(EditCommand::DeleteToStart),  // Ctrl-Home
-    2, 0x01, uint8_t(EditCommand::WordLeft),             // Ctrl-A
-    2, 0x04, uint8_t(EditCommand::Right),                // Ctrl-D
-    2, 0x06, uint8_t(EditCommand::WordRight),            // Ctrl-F
-    2, 0x07, uint8_t(EditCommand::DeleteChar),           // Ctrl-G
-    2, 0x08, uint8_t(EditCommand::DeleteLeft),           // Backspace
-    2, 0x0D, uint8_t(EditCommand::Accept),               // Enter
-    2, 0x10, uint8_t(EditCommand::LiteralKey),           // Ctrl-P
-    2, 0x12, uint8_t(EditCommand::Restore),              // Ctrl-R
-    2, 0x13, uint8_t(EditCommand::Left),                 // Ctrl-S
-    2, 0x14, uint8_t(EditCommand::DeleteWord),           // Ctrl-T
-    2, 0x18, uint8_t(EditCommand::DeleteLine),           // Ctrl-X
-    2, 0x19, uint8_t(EditCommand::DeleteLine),           // Ctrl-Y
-    2, 0x1B, uint8_t(EditCommand::Escape),               // Esc
-    2, 0x7F, uint8_t(EditCommand::DeleteLeft),           // Ctrl-Backspace
-    3, 0x11, 0x04, uint8_t(EditCommand::End),            // Ctrl-Q Ctrl-D
-    3, 0x11, 0x0C, uint8_t(EditCommand::Restore),        // Ctrl-Q Ctrl-L
-    3, 0x11, 0x13, uint8_t(EditCommand::Home),           // Ctrl-Q Ctrl-S
-    3, 0x11, 0x19, uint8_t(EditCommand::DeleteToEnd),    // Ctrl-Q Ctrl-Y
-    3, kExt, 0xEF, uint8_t(EditCommand::Accept),         // left button
-    3, kExt, 0xEE, uint8_t(EditCommand::Escape),         // right button
-    3, kExt, 0xED, uint8_t(EditCommand::Help),           // both buttons
-    0,
+constexpr KeyRow<EditCommand> kDefaultEditKeys[] = {
+    {EditCommand::Escape, kKeyCtrlBreak},
+    {EditCommand::Help, kKeyF1},
+    {EditCommand::Home, kKeyHome},
+    {EditCommand::Left, kKeyLeft},
+    {EditCommand::Right, kKeyRight},
+    {EditCommand::End, kKeyEnd},
+    {EditCommand::ToggleInsert, kKeyInsert},
+    {EditCommand::DeleteChar, kKeyDelete},
+    {EditCommand::WordLeft, kKeyCtrlLeft},
+    {EditCommand::WordRight, kKeyCtrlRight},
+    {EditCommand::DeleteToEnd, kKeyCtrlEnd},
+    {EditCommand::DeleteToStart, kKeyCtrlHome},
+    {EditCommand::WordLeft, kKeyCtrlA},
+    {EditCommand::Right, kKeyCtrlD},
+    {EditCommand::WordRight, kKeyCtrlF},
+    {EditCommand::DeleteChar, kKeyCtrlG},
+    {EditCommand::DeleteLeft, kKeyBackspace},
+    {EditCommand::Accept, kKeyEnter},
+    {EditCommand::LiteralKey, kKeyCtrlP},
+    {EditCommand::Restore, kKeyCtrlR},
+    {EditCommand::Left, kKeyCtrlS},
+    {EditCommand::DeleteWord, kKeyCtrlT},
+    {EditCommand::DeleteLine, kKeyCtrlX},
+    {EditCommand::DeleteLine, kKeyCtrlY},
+    {EditCommand::Escape, kKeyEscape},
+    {EditCommand::DeleteLeft, kKeyCtrlBackspace},
+    {EditCommand::End, kKeyCtrlQ, kKeyCtrlD},
+    {EditCommand::Restore, kKeyCtrlQ, kKeyCtrlL},
+    {EditCommand::Home, kKeyCtrlQ, kKeyCtrlS},
+    {EditCommand::DeleteToEnd, kKeyCtrlQ, kKeyCtrlY},
+    {EditCommand::Accept, kMouseLeft},
+    {EditCommand::Escape, kMouseRight},
+    {EditCommand::Help, kMouseLeftRight},
 };
-static_assert(sizeof(kDefaultEditKeys) <= kEditKeyTableCapacity);
+static_assert(KeyTableLength(kDefaultEditKeys) < kEditKeyTableCapacity);
 
 struct EditKeyTable {
-  uint8_t bytes[kEditKeyTableCapacity + 1] = {};
-  constexpr EditKeyTable() {
-    for (size_t i = 0; i < sizeof(kDefaultEditKeys); ++i) bytes[i] = kDefaultEditKeys[i];
-  }
+  KeyTableBytes<kEditKeyTableCapacity + 1> table =
+      BuildKeyTable<kEditKeyTableCapacity + 1>(kDefaultEditKeys);
 };
 
 constinit EditKeyTable g_key_table;
@@ -293,7 +289,7 @@ EditCommand ReadEditCommand(const EditState& state, const FieldPlace& place,
 }  // namespace
 
 EditSettings& TheEditSettings() { return g_settings; }
-uint8_t* TheEditKeyTable() { return g_key_table.bytes; }
+uint8_t* TheEditKeyTable() { return g_key_table.table.bytes; }
 
 void StartEdit(EditState* state, const ShortString& initial, uint8_t maximum_length,
                uint8_t field_cells) {
