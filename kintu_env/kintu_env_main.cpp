@@ -12,6 +12,7 @@
 
 #include "base/short_string.h"
 #include "kintu_env/environment_image.h"
+#include "kintu_env/shell_text.h"
 #include "menu_model/master_environment.h"
 #include "posix/memory_image.h"
 #include "posix/posix_program.h"
@@ -98,32 +99,6 @@ int BadArguments(const std::string& message) {
   return kBadArguments;
 }
 
-// Printable ASCII as it is, everything else escaped: safe on any terminal.
-std::string Visible(const std::string& text) {
-  std::string out;
-  for (unsigned char c : text) {
-    if (c == '\\') {
-      out += "\\\\";
-    } else if (c >= 0x20 && c < 0x7F) {
-      out += static_cast<char>(c);
-    } else {
-      char hex[5];
-      std::snprintf(hex, sizeof hex, "\\x%02X", c);
-      out += hex;
-    }
-  }
-  return out;
-}
-
-bool IsShellName(const std::string& name) {
-  if (name.empty() || (name[0] >= '0' && name[0] <= '9')) return false;
-  for (char c : name) {
-    bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-    if (!letter && !(c >= '0' && c <= '9') && c != '_') return false;
-  }
-  return true;
-}
-
 // Variables that the shell maintains itself or that point at the image.
 bool LeftAlone(const std::string& name) {
   static const char* const kNames[] = {"_",   "PWD", "OLDPWD",    "SHLVL",    "PPID",
@@ -132,18 +107,6 @@ bool LeftAlone(const std::string& name) {
     if (name == kept) return true;
   }
   return false;
-}
-
-std::string ShellQuote(const std::string& value) {
-  std::string out = "'";
-  for (char c : value) {
-    if (c == '\'') {
-      out += "'\\''";
-    } else {
-      out += c;
-    }
-  }
-  return out + "'";
 }
 
 // NAME and VALUE of "NAME=VALUE"; false without "=".
