@@ -13,6 +13,7 @@
 #include "menu_model/master_environment.h"
 #include "menu_model/menu_table.h"
 #include "posix/memory_image.h"
+#include "tests/support/golden.h"
 #include "tests/support/headless.h"
 #include "tests/support/temp_dir.h"
 #include "textscreen/backend.h"
@@ -308,8 +309,9 @@ TEST_F(MenuLoopTest, SwitchToAnEmptyMenuSaysSoAndShowsThePreviousMenu) {
     Set("MDIR", prefix);
     Set("MC", "");
     Batch(file + "01.BAT", "REM First Does_one\r\n");
-    Batch(file + "02.BAT",
-          "REM[SUBMENU] " + dir_.path() + "/EMPTY 01\r\nREM Sub Leads_nowhere\r\n");
+    // Relative to the current directory the message is the same in every run.
+    const std::string empty = mdir_set ? dir_.path() + "/EMPTY" : "EMPTY";
+    Batch(file + "02.BAT", "REM[SUBMENU] " + empty + " 01\r\nREM Sub Leads_nowhere\r\n");
     backend_.PushKey(kKeyDown);
     backend_.PushKey(kKeyEnter);
     backend_.PushKey(KeyCodeOfCharacter('k'));  // the key wait
@@ -330,6 +332,9 @@ TEST_F(MenuLoopTest, SwitchToAnEmptyMenuSaysSoAndShowsThePreviousMenu) {
     EXPECT_NE(FrameRow(*shown, 15).find("Press a key"), std::string::npos);
     EXPECT_EQ(shown->At(12, 20).attribute, 0x4F);
     EXPECT_EQ(FrameRow(*shown, 3), FrameRow(display_.frames.front(), 3)) << "the title bar";
+    if (!mdir_set) {
+      EXPECT_TRUE(ScreenMatchesGolden("menu_loop_no_menu", *shown));
+    }
     // Back in the menu it came from, on the SUBMENU entry.
     EXPECT_NE(StatusLine().find("Leads_nowhere"), std::string::npos) << StatusLine();
     EXPECT_EQ(Get("MDIR"), prefix);
