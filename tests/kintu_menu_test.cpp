@@ -435,8 +435,12 @@ std::string ProjectVersion() {
 TEST(KintuMenuVersionTest, BothToolsPrintTheProjectsOneVersion) {
   const std::string version = ProjectVersion();
   ASSERT_FALSE(version.empty());
+  // The script beside this build's kintu-env, which it asks.
+  TempDir bin;
+  std::filesystem::create_symlink(KINTU_SOURCE_DIR "/kintu-menu", bin.File("kintu-menu"));
+  std::filesystem::create_symlink(KINTU_BINARY_DIR "/kintu-env", bin.File("kintu-env"));
   EXPECT_EQ(CommandOutput(KINTU_BINARY_DIR "/kintu-env --version"), "kintu-env " + version + "\n");
-  EXPECT_EQ(CommandOutput(KINTU_SOURCE_DIR "/kintu-menu --version"), "kintu-menu " + version + "\n");
+  EXPECT_EQ(CommandOutput(bin.File("kintu-menu") + " --version"), "kintu-menu " + version + "\n");
 }
 
 // kintu-menu as an account's login shell, started as login starts one
