@@ -69,8 +69,8 @@ const MenuDirectory& Menu49Among100000() {
 void ScanBenchmark(benchmark::State& state, const MenuDirectory& directory) {
   ShortString prefix = directory.Prefix();
   for (auto _ : state) {
-    ScanMenu(prefix);
-    SortMenu();
+    ScanMenu(TheMenuTable(), prefix);
+    SortMenu(TheMenuTable());
     benchmark::DoNotOptimize(TheMenuTable().Count);
   }
   if (TheMenuTable().Count != 49) state.SkipWithError("the scan did not find 49 entries");
@@ -85,16 +85,16 @@ BENCHMARK(BM_ScanMenu49FilesAmong100000)->Unit(benchmark::kMillisecond);
 // The table of a scan, and its shortcut file written once.
 void PrepareShortcutFile() {
   TheMenuPrefix() = Menu49().Prefix();
-  ScanMenu(TheMenuPrefix());
-  SortMenu();
-  WriteShortcutFile();
+  ScanMenu(TheMenuTable(), TheMenuPrefix());
+  SortMenu(TheMenuTable());
+  WriteShortcutFile(TheMenuTable(), TheMenuPrefix());
 }
 
 void BM_ReadShortcutFile(benchmark::State& state) {
   PrepareShortcutFile();
   for (auto _ : state) {
     TheMenuTable().Count = 0;
-    ReadShortcutFile();
+    ReadShortcutFile(TheMenuTable(), TheMenuPrefix());
     benchmark::DoNotOptimize(TheMenuTable().Count);
   }
   if (TheMenuTable().Count != 49) state.SkipWithError("the shortcut file did not give 49 entries");
@@ -104,7 +104,7 @@ BENCHMARK(BM_ReadShortcutFile)->Unit(benchmark::kMicrosecond);
 // A rebuild: written beside the old file and renamed over it.
 void BM_WriteShortcutFile(benchmark::State& state) {
   PrepareShortcutFile();
-  for (auto _ : state) WriteShortcutFile();
+  for (auto _ : state) WriteShortcutFile(TheMenuTable(), TheMenuPrefix());
 }
 BENCHMARK(BM_WriteShortcutFile)->Unit(benchmark::kMicrosecond);
 

@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   name += ".BAT";
   fuzzing::WriteScratchFile(name, input.Rest());
   fuzzing::EndTrap trap;
-  ScanMenu(ShortString((fuzzing::ScratchDirectory() + "/" + prefix).c_str()));
+  ScanMenu(TheMenuTable(), ShortString((fuzzing::ScratchDirectory() + "/" + prefix).c_str()));
   fuzzing::RemoveScratchFile(name);
 
   const MenuTable& table = TheMenuTable();

@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   MenuTable& table = TheMenuTable();
   table.Reset();
   try {
-    ReadShortcutFile();
+    ReadShortcutFile(TheMenuTable(), TheMenuPrefix());
   } catch (const ProgramEnded& end) {
     FUZZ_CHECK(end.exit_code == kInvalidNumericFormat);
     return 0;
@@ -43,9 +43,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   const ShortString title = table.MenuTitle;
   const ShortString header = table.MenuHeader;
-  WriteShortcutFile();
+  WriteShortcutFile(TheMenuTable(), TheMenuPrefix());
   table.Reset();
-  ReadShortcutFile();
+  ReadShortcutFile(TheMenuTable(), TheMenuPrefix());
   FUZZ_CHECK(table.Count == first.size() && table.MenuTitle == title &&
              table.MenuHeader == header);
   for (uint16_t i = 1; i <= table.Count; ++i) FUZZ_CHECK(SameEntry(table.Entry(i), first[i - 1]));

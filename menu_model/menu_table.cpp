@@ -108,8 +108,8 @@ void ReadHeader(InputFile& file, const ShortString& name, MenuEntry& entry) {
   ApplyTitleLine(line, entry);
 }
 
-void AddEntry(const ShortString& directory, const ShortString& name, uint8_t number) {
-  MenuTable& table = TheMenuTable();
+void AddEntry(MenuTable& table, const ShortString& directory, const ShortString& name,
+              uint8_t number) {
   MenuEntry entry;
   entry.Number = number;
   entry.Title = "<missing>";
@@ -153,20 +153,18 @@ ShortString& TheMenuPrefix() { return g_menu_prefix; }
 ShortString& TheProgramTitle() { return g_program_title; }
 
 // Files beyond the 49th qualifying one have no slot and are left out.
-void ScanMenu(const ShortString& menu_prefix) {
-  MenuTable& table = TheMenuTable();
+void ScanMenu(MenuTable& table, const ShortString& menu_prefix) {
   table.Count = 0;
   ShortString directory = DirectoryPart(menu_prefix);
   DirectorySearch search;
   for (bool found = search.FindFirst(menu_prefix + "??.bat", kAnyEntry);
        found && table.Count < kMenuCapacity; found = search.FindNext()) {
     uint8_t number = 0;
-    if (NumberFromName(search.Name(), &number)) AddEntry(directory, search.Name(), number);
+    if (NumberFromName(search.Name(), &number)) AddEntry(table, directory, search.Name(), number);
   }
 }
 
-void SortMenu() {
-  MenuTable& table = TheMenuTable();
+void SortMenu(MenuTable& table) {
   if (table.Count <= 1) return;
   for (uint16_t i = table.Count - 1; i >= 1; --i) {
     for (uint16_t j = 1; j <= i; ++j) {

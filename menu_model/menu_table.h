@@ -57,9 +57,9 @@ ShortString& TheMenuPrefix();
 ShortString& TheProgramTitle();
 
 // Fills the table from the batch files MenuPrefix + "??.BAT".
-void ScanMenu(const ShortString& menu_prefix);
+void ScanMenu(MenuTable& table, const ShortString& menu_prefix);
 // Orders slots 1 to Count by Number, keeping the order of equal numbers.
-void SortMenu();
+void SortMenu(MenuTable& table);
 // The Title of entry index: the pick list's item text.
 ShortString MenuItemText(uint16_t index);
 

@@ -115,8 +115,7 @@ void WriteEntry(TextWriter& writer, const MenuEntry& entry) {
 }
 
 // Lines 1 and 2: the menu's title and header.
-void ReadTitleLines(TextReader& reader) {
-  MenuTable& table = TheMenuTable();
+void ReadTitleLines(TextReader& reader, MenuTable& table) {
   table.MenuTitle = reader.ReadLine();
   table.MenuHeader = reader.ReadLine();
 }
@@ -127,22 +126,21 @@ ShortString ShortcutFileName(const ShortString& menu_prefix) {
   return menu_prefix + ShortString("K.CFG");
 }
 
-void ReadShortcutTitles() {
-  ShortString name = ShortcutFileName(TheMenuPrefix());
+void ReadShortcutTitles(MenuTable& table, const ShortString& menu_prefix) {
+  ShortString name = ShortcutFileName(menu_prefix);
   InputFile file;
   if (!file.Open(name)) return;
   TextReader reader(file, name);
-  ReadTitleLines(reader);
+  ReadTitleLines(reader, table);
   CloseOrFail(file, name);
 }
 
-void ReadShortcutFile() {
-  ShortString name = ShortcutFileName(TheMenuPrefix());
+void ReadShortcutFile(MenuTable& table, const ShortString& menu_prefix) {
+  ShortString name = ShortcutFileName(menu_prefix);
   InputFile file;
   if (!file.Open(name)) return;
-  MenuTable& table = TheMenuTable();
   TextReader reader(file, name);
-  ReadTitleLines(reader);
+  ReadTitleLines(reader, table);
   uint16_t count = static_cast<uint16_t>(reader.ReadNumber());
   reader.SkipLine();
   uint16_t kept = count < kMenuCapacity ? count : kMenuCapacity;
@@ -157,9 +155,8 @@ void ReadShortcutFile() {
   CloseOrFail(file, name);
 }
 
-void WriteShortcutFile() {
-  const MenuTable& table = TheMenuTable();
-  ShortString name = ShortcutFileName(TheMenuPrefix());
+void WriteShortcutFile(const MenuTable& table, const ShortString& menu_prefix) {
+  ShortString name = ShortcutFileName(menu_prefix);
   OutputFile file;
   uint16_t error = file.Create(name);
   if (error != 0) FatalError(error, name);

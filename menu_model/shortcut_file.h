@@ -4,6 +4,7 @@
 #pragma once
 
 #include "base/short_string.h"
+#include "menu_model/menu_table.h"
 
 namespace kintu {
 
@@ -12,15 +13,15 @@ ShortString ShortcutFileName(const ShortString& menu_prefix);
 
 // When the file of the current menu can be opened: MenuTitle and MenuHeader
 // from its first two lines; nothing else changes.
-void ReadShortcutTitles();
+void ReadShortcutTitles(MenuTable& table, const ShortString& menu_prefix);
 
 // When the file can be opened: title, header, Count and the entries from the
 // whole file. A count beyond the table's 49 slots keeps the first 49 entries;
 // the rest are read (a malformed number there is still fatal) and dropped.
-void ReadShortcutFile();
+void ReadShortcutFile(MenuTable& table, const ShortString& menu_prefix);
 
 // Writes the file anew from the menu table. The old file is replaced only once the new one is
 // complete; every failure is fatal with its DOS error number.
-void WriteShortcutFile();
+void WriteShortcutFile(const MenuTable& table, const ShortString& menu_prefix);
 
 }  // namespace kintu

@@ -88,15 +88,16 @@ void InstallPickList() {
 // when there is none or in build mode, which then rewrites the file.
 void LoadMenu(MenuLoop& loop) {
   MenuTable& table = TheMenuTable();
-  ReadShortcutFile();
+  const ShortString& prefix = TheMenuPrefix();
+  ReadShortcutFile(table, prefix);
   if (loop.build_mode || table.Count == 0) {
-    ScanMenu(TheMenuPrefix());
-    SortMenu();
+    ScanMenu(table, prefix);
+    SortMenu(table);
   }
   loop.Choice = FirstChoice(loop.environment);
   if (loop.build_mode) {
     ShowBuildingNotice();
-    WriteShortcutFile();
+    WriteShortcutFile(table, prefix);
   }
 }
 
@@ -199,7 +200,7 @@ PassEnd RunPass(MenuLoop& loop) {
   }
   TheMenuPrefix() = MenuPrefixFromMdir(GetEnvironmentValue(loop.environment, "MDIR"));
   loop.PrefixAtStart = TheMenuPrefix();
-  ReadShortcutTitles();
+  ReadShortcutTitles(table, TheMenuPrefix());
   ShowTitle(table.MenuTitle);
 
   WindowDefaults& defaults = TheWindowDefaults();

@@ -27,7 +27,7 @@ MenuEntry Entry(uint16_t index) { return TheMenuTable().Entry(index); }
 class MenuScanTest : public ::testing::Test {
  protected:
   // Scans with the prefix below the temporary directory.
-  void Scan(const std::string& prefix) { ScanMenu(Short(dir_.path() + "/" + prefix)); }
+  void Scan(const std::string& prefix) { ScanMenu(TheMenuTable(), Short(dir_.path() + "/" + prefix)); }
 
   TempDir dir_;
 };
@@ -60,7 +60,7 @@ TEST_F(MenuScanTest, TheEmptyPrefixSearchesTheCurrentDirectory) {
   for (const char* name : {"07.bat", "x7.bat"}) dir_.Write(name, "");
   std::string previous = std::filesystem::current_path().string();
   ASSERT_EQ(chdir(dir_.path().c_str()), 0);
-  ScanMenu("");
+  ScanMenu(TheMenuTable(), "");
   ASSERT_EQ(chdir(previous.c_str()), 0);
   EXPECT_EQ(Numbers(), (std::vector<int>{7}));
 }
@@ -78,7 +78,7 @@ TEST_F(MenuScanTest, EqualNumbersKeepTheirSearchOrderThroughTheSort) {
   dir_.Write("main03.bat", "REM Three\n");
   Scan("MAIN");
   EXPECT_EQ(Numbers(), (std::vector<int>{3, 7, 7}));
-  SortMenu();
+  SortMenu(TheMenuTable());
   EXPECT_EQ(Numbers(), (std::vector<int>{3, 7, 7}));
   EXPECT_EQ(Text(Entry(2).Title), "Oh seven");
   EXPECT_EQ(Text(Entry(3).Title), "Seven");
@@ -88,7 +88,7 @@ TEST_F(MenuScanTest, SortOrdersByNumberUnsigned) {
   for (const char* name : {"m12.bat", "m03.bat", "m-1.bat", "m07.bat", "m00.bat"}) dir_.Write(name, "");
   Scan("m");
   EXPECT_EQ(Numbers(), (std::vector<int>{255, 0, 3, 7, 12}));
-  SortMenu();
+  SortMenu(TheMenuTable());
   EXPECT_EQ(Numbers(), (std::vector<int>{0, 3, 7, 12, 255}));
 }
 
@@ -228,7 +228,7 @@ TEST_F(MenuScanTest, OnlyTheFirst49QualifyingFilesGetASlot) {
   EXPECT_EQ(table.Entry(1).Number, 255);
   EXPECT_EQ(table.Entry(49).Number, 47);
   EXPECT_EQ(Text(table.MenuTitle), " Kept ");
-  SortMenu();
+  SortMenu(TheMenuTable());
   EXPECT_EQ(table.Entry(1).Number, 0);
   EXPECT_EQ(table.Entry(49).Number, 255);
 }

@@ -91,7 +91,7 @@ TEST_F(ShortcutFileTest, WritesTheExactLines) {
   Table().SetEntry(3, wide);
   Table().Count = 3;
 
-  WriteShortcutFile();
+  WriteShortcutFile(TheMenuTable(), TheMenuPrefix());
 
   EXPECT_EQ(Shortcut(),
             " KINTU Menu System V2.1 \r\n Menu Options \r\n3\r\n"
@@ -107,7 +107,7 @@ TEST_F(ShortcutFileTest, WritesTheExactLines) {
 TEST_F(ShortcutFileTest, AnEmptyMenuIsWrittenWithCountZero) {
   Table().MenuTitle = "T";
   Table().MenuHeader = "";
-  WriteShortcutFile();
+  WriteShortcutFile(TheMenuTable(), TheMenuPrefix());
   EXPECT_EQ(Shortcut(), "T\r\n\r\n0\r\n");
 }
 
@@ -121,20 +121,20 @@ TEST_F(ShortcutFileTest, ScannedMenuComesBackUnchangedWithoutItsBatchFiles) {
   dir_.Write("M05.BAT", "REM[SUBMENU] X 00\nREM[ESCAPE] Y 5\nREM Both\n");
   dir_.Write("M06.BAT", "echo no title\r\n");
   dir_.Write("m10.bat", "REM Ten\r\n");
-  ScanMenu(TheMenuPrefix());
-  SortMenu();
+  ScanMenu(TheMenuTable(), TheMenuPrefix());
+  SortMenu(TheMenuTable());
   ASSERT_EQ(Table().Count, 7);
   Table().MenuTitle = " Own title ";
   Table().MenuHeader = " Own header ";
   const std::vector<MenuEntry> scanned = Entries();
-  WriteShortcutFile();
+  WriteShortcutFile(TheMenuTable(), TheMenuPrefix());
   for (const char* name : {"M01.BAT", "M02.BAT", "M03.BAT", "M04.BAT", "M05.BAT", "M06.BAT",
                            "m10.bat"}) {
     std::filesystem::remove(dir_.File(name));
   }
 
   TheMenuTable().Reset();
-  ReadShortcutFile();
+  ReadShortcutFile(TheMenuTable(), TheMenuPrefix());
 
   EXPECT_EQ(Text(Table().MenuTitle), " Own title ");
   EXPECT_EQ(Text(Table().MenuHeader), " Own header ");
@@ -162,9 +162,9 @@ TEST_F(ShortcutFileTest, TargetNumbersAndFlagsComeBackUnchanged) {
     }
     for (size_t i = 0; i < written.size(); ++i) Table().SetEntry(i + 1, written[i]);
     Table().Count = static_cast<uint16_t>(written.size());
-    WriteShortcutFile();
+    WriteShortcutFile(TheMenuTable(), TheMenuPrefix());
     TheMenuTable().Reset();
-    ReadShortcutFile();
+    ReadShortcutFile(TheMenuTable(), TheMenuPrefix());
     ASSERT_EQ(Entries().size(), written.size());
     for (size_t i = 0; i < written.size(); ++i) {
       ExpectSameEntry(written[i], Entries()[i], first + i);
@@ -183,7 +183,7 @@ TEST_F(ShortcutFileTest, FlagLinesCountAsSetWhenTheyBeginWithT) {
     SCOPED_TRACE(c.line);
     std::string line = c.line;
     WriteShortcut("t\r\nh\r\n1\r\n1 a\r\nb\r\n" + line + "\r\n" + line + "\r\n" + line + "\r\n");
-    ReadShortcutFile();
+    ReadShortcutFile(TheMenuTable(), TheMenuPrefix());
     ASSERT_EQ(Table().Count, 1);
     EXPECT_EQ(Table().Entry(1).NovellFlag, c.set);
     EXPECT_EQ(Table().Entry(1).SubmenuFlag, c.set);
@@ -206,7 +206,7 @@ TEST_F(ShortcutFileTest, HandMadeTargetLines) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
     WriteShortcut(std::string("t\r\nh\r\n1\r\n1 a\r\nb\r\nFALSE \r\n") + c.line + "\r\nFALSE \r\n");
-    ReadShortcutFile();
+    ReadShortcutFile(TheMenuTable(), TheMenuPrefix());
     ASSERT_TRUE(Table().Entry(1).SubmenuFlag);
     EXPECT_EQ(Text(Table().Entry(1).TargetPrefix), c.prefix);
     EXPECT_EQ(Table().Entry(1).TargetNumber, c.number);
@@ -215,7 +215,7 @@ TEST_F(ShortcutFileTest, HandMadeTargetLines) {
 
 TEST_F(ShortcutFileTest, EscapeLineReplacesTheSubmenuTarget) {
   WriteShortcut("t\nh\n1\n1 a\nb\nFALSE\nTRUE SUB  3\nTRUE ESC 04\n");
-  ReadShortcutFile();
+  ReadShortcutFile(TheMenuTable(), TheMenuPrefix());
   EXPECT_EQ(Text(Table().Entry(1).TargetPrefix), "ESC");
   EXPECT_EQ(Table().Entry(1).TargetNumber, 4);
 }
@@ -223,7 +223,7 @@ TEST_F(ShortcutFileTest, EscapeLineReplacesTheSubmenuTarget) {
 TEST_F(ShortcutFileTest, TitlesAloneLeaveTheTableAsItWas) {
   Table().Count = 2;
   WriteShortcut("My title\r\nMy header\r\nabc\r\n");
-  ReadShortcutTitles();
+  ReadShortcutTitles(TheMenuTable(), TheMenuPrefix());
   EXPECT_EQ(Text(Table().MenuTitle), "My title");
   EXPECT_EQ(Text(Table().MenuHeader), "My header");
   EXPECT_EQ(Table().Count, 2);
@@ -231,15 +231,15 @@ TEST_F(ShortcutFileTest, TitlesAloneLeaveTheTableAsItWas) {
 
 TEST_F(ShortcutFileTest, MissingFileChangesNothing) {
   Table().MenuTitle = "keep";
-  ReadShortcutTitles();
-  ReadShortcutFile();
+  ReadShortcutTitles(TheMenuTable(), TheMenuPrefix());
+  ReadShortcutFile(TheMenuTable(), TheMenuPrefix());
   EXPECT_EQ(Text(Table().MenuTitle), "keep");
   EXPECT_EQ(Table().Count, 0);
 }
 
 TEST_F(ShortcutFileTest, EmptyFileGivesEmptyTitlesAndNoEntries) {
   WriteShortcut("");
-  ReadShortcutFile();
+  ReadShortcutFile(TheMenuTable(), TheMenuPrefix());
   EXPECT_EQ(Text(Table().MenuTitle), "");
   EXPECT_EQ(Text(Table().MenuHeader), "");
   EXPECT_EQ(Table().Count, 0);
@@ -251,7 +251,7 @@ TEST_F(ShortcutFileTest, ShortFileGivesEmptyEntriesPastItsEnd) {
   old.SubmenuFlag = true;
   Table().SetEntry(2, old);
   WriteShortcut("t\r\nh\r\n3\r\n4 Four\r\nDetail\r\nFALSE \r\n");
-  ReadShortcutFile();
+  ReadShortcutFile(TheMenuTable(), TheMenuPrefix());
   ASSERT_EQ(Table().Count, 3);
   EXPECT_EQ(Table().Entry(1).Number, 4);
   EXPECT_EQ(Text(Table().Entry(1).Title), "Four");
@@ -263,7 +263,7 @@ TEST_F(ShortcutFileTest, LongLineKeepsItsFirst255Characters) {
   std::string title(300, 'a');
   title[254] = 'z';
   WriteShortcut(title + "\r\nheader\r\n0\r\n");
-  ReadShortcutFile();
+  ReadShortcutFile(TheMenuTable(), TheMenuPrefix());
   EXPECT_EQ(Text(Table().MenuTitle), title.substr(0, 255));
   EXPECT_EQ(Text(Table().MenuHeader), "header");
 }
@@ -277,7 +277,7 @@ TEST_F(ShortcutFileTest, CountBeyondTheTableKeepsTheFirst49) {
   std::string file = "t\r\nh\r\n51\r\n";
   for (int i = 1; i <= 51; ++i) file += EntryLines(i);
   WriteShortcut(file);
-  ReadShortcutFile();
+  ReadShortcutFile(TheMenuTable(), TheMenuPrefix());
   ASSERT_EQ(Table().Count, 49);
   EXPECT_EQ(Text(Table().Entry(49).Title), "Entry 49");
 }
@@ -286,29 +286,29 @@ using ShortcutFileDeathTest = ShortcutFileTest;
 
 TEST_F(ShortcutFileDeathTest, MalformedNumbersAreFatal106) {
   WriteShortcut("t\r\nh\r\nabc\r\n");
-  EXPECT_EXIT(ReadShortcutFile(), ::testing::ExitedWithCode(106),
+  EXPECT_EXIT(ReadShortcutFile(TheMenuTable(), TheMenuPrefix()), ::testing::ExitedWithCode(106),
               "Runtime error 106 at .*MK\\.CFG");
 
   WriteShortcut("t\r\nh\r\n1\r\nx1 a\r\nb\r\nFALSE \r\nFALSE \r\nFALSE \r\n");
-  EXPECT_EXIT(ReadShortcutFile(), ::testing::ExitedWithCode(106), "Runtime error 106 at ");
+  EXPECT_EXIT(ReadShortcutFile(TheMenuTable(), TheMenuPrefix()), ::testing::ExitedWithCode(106), "Runtime error 106 at ");
 
   // Also among entries beyond the table's room.
   std::string file = "t\r\nh\r\n50\r\n";
   for (int i = 1; i <= 49; ++i) file += EntryLines(i);
   WriteShortcut(file + "5x a\r\n");
-  EXPECT_EXIT(ReadShortcutFile(), ::testing::ExitedWithCode(106), "Runtime error 106 at ");
+  EXPECT_EXIT(ReadShortcutFile(TheMenuTable(), TheMenuPrefix()), ::testing::ExitedWithCode(106), "Runtime error 106 at ");
 }
 
 TEST_F(ShortcutFileDeathTest, MissingDirectoryIsFatal3) {
   TheMenuPrefix() = Short(dir_.path() + "/nowhere/M");
-  EXPECT_EXIT(WriteShortcutFile(), ::testing::ExitedWithCode(3),
+  EXPECT_EXIT(WriteShortcutFile(TheMenuTable(), TheMenuPrefix()), ::testing::ExitedWithCode(3),
               "Runtime error 003 at .*nowhere/MK\\.CFG\\.");
 }
 
 TEST_F(ShortcutFileDeathTest, ReadOnlyFileIsFatal5AndKeptAsItWas) {
   WriteShortcut("old\r\n");
   std::filesystem::permissions(dir_.File("MK.CFG"), std::filesystem::perms::owner_read);
-  EXPECT_EXIT(WriteShortcutFile(), ::testing::ExitedWithCode(5), "Runtime error 005 at .*MK\\.CFG");
+  EXPECT_EXIT(WriteShortcutFile(TheMenuTable(), TheMenuPrefix()), ::testing::ExitedWithCode(5), "Runtime error 005 at .*MK\\.CFG");
   EXPECT_EQ(Shortcut(), "old\r\n");
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_.path()),
                           std::filesystem::directory_iterator()),
@@ -318,7 +318,7 @@ TEST_F(ShortcutFileDeathTest, ReadOnlyFileIsFatal5AndKeptAsItWas) {
 TEST_F(ShortcutFileTest, ReplacesAFileWhateverTheCaseOfItsName) {
   dir_.Write("mk.cfg", "old\r\n");
   Table().MenuTitle = "new";
-  WriteShortcutFile();
+  WriteShortcutFile(TheMenuTable(), TheMenuPrefix());
   EXPECT_EQ(dir_.Read("mk.cfg").substr(0, 5), "new\r\n");
   EXPECT_FALSE(std::filesystem::exists(dir_.File("MK.CFG")));
 }
