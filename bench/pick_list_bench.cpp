@@ -20,7 +20,7 @@ constexpr uint16_t kItems = 49;
 ShortString g_titles[kItems + 1];
 int64_t g_text_calls = 0;
 
-ShortString ItemText(uint16_t item) {
+ShortString ItemText(void* /*context*/, uint16_t item) {
   ++g_text_calls;
   return g_titles[item];
 }

@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   entry.Number = 7;
   TheMenuTable().SetEntry(1, entry);
   try {
-    ShowEntryHelp(1, MenuItemText, 1);
+    ShowEntryHelp(TheMenuTable(), 1);
     FUZZ_CHECK(OpenWindowCount() == 0);  // the viewer closes its window
   } catch (const ScriptExhausted&) {
     // Keys the viewer drained or took as a scan code ended the script early.

@@ -13,12 +13,12 @@ using namespace kintu;
 static ShortString g_items[64];
 static uint16_t g_count = 0;
 
-static ShortString ItemText(uint16_t item) {
+static ShortString ItemText(void* /*context*/, uint16_t item) {
   FUZZ_CHECK(item >= 1 && item <= g_count);
   return g_items[item];
 }
 
-static void CheckBar(uint16_t item) {
+static void CheckBar(void* /*context*/, uint16_t item) {
   FUZZ_CHECK(item >= 1 && item <= g_count);
   Rect inside = WindowInterior(CurrentWindow());
   CursorState cursor = GetCursor();

@@ -177,8 +177,7 @@ void SortMenu(MenuTable& table) {
   }
 }
 
-ShortString MenuItemText(uint16_t index) {
-  const MenuTable& table = TheMenuTable();
+ShortString MenuItemText(const MenuTable& table, uint16_t index) {
   if (index == 0 || index > table.Count) return ShortString();
   return table.EntryTitle(index);
 }

@@ -61,7 +61,7 @@ void ScanMenu(MenuTable& table, const ShortString& menu_prefix);
 // Orders slots 1 to Count by Number, keeping the order of equal numbers.
 void SortMenu(MenuTable& table);
 // The Title of entry index: the pick list's item text.
-ShortString MenuItemText(uint16_t index);
+ShortString MenuItemText(const MenuTable& table, uint16_t index);
 
 // The number in at least two digits, "0" in front below 10 (05, 42, 255).
 ShortString TwoDigitNumber(uint8_t number);

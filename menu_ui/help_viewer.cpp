@@ -151,9 +151,9 @@ void ListMode(InputFile& file, TextReader& reader, const ShortString& name) {
 
 }  // namespace
 
-void ShowEntryHelp(uint8_t /*caller*/, PickItemTextFunction /*item_text*/, uint16_t index) {
+void ShowEntryHelp(const MenuTable& table, uint16_t index) {
   if (index < 1 || index > kMenuCapacity) return;
-  const MenuEntry entry = TheMenuTable().Entry(index);
+  const MenuEntry entry = table.Entry(index);
   HidePointer();
   ShortString header = ShortString(" HELP : ") + entry.Detail + ShortString(" ");
   if (!OpenWindow(5, 7, 75, 22, true, true, kHelpAttribute, kHelpAttribute, kHelpAttribute,

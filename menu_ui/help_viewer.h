@@ -6,12 +6,12 @@
 
 #include <cstdint>
 
-#include "widgets/pick_list.h"
+#include "menu_model/menu_table.h"
 
 namespace kintu {
 
 // The pick list's help hook. Only index, the 1-based menu-table slot of the
 // highlighted entry, is used; returns once the viewer is closed.
-void ShowEntryHelp(uint8_t caller, PickItemTextFunction item_text, uint16_t index);
+void ShowEntryHelp(const MenuTable& table, uint16_t index);
 
 }  // namespace kintu

@@ -76,10 +76,19 @@ uint16_t EscapeChoice() {
   return choice;
 }
 
+// The pick list's routines for the menu; their context is the menu table.
+const MenuTable& TableOf(void* context) { return *static_cast<const MenuTable*>(context); }
+ShortString EntryTitle(void* table, uint16_t item) { return MenuItemText(TableOf(table), item); }
+void HighlightEntry(void* table, uint16_t item) { ShowEntryDetail(TableOf(table), item); }
+void EntryHelp(void* table, uint8_t /*caller*/, PickItemTextFunction /*item_text*/, uint16_t item) {
+  ShowEntryHelp(TableOf(table), item);
+}
+
 void InstallPickList() {
   PickList& list = ThePickList();
-  list.highlight_hook = ShowEntryDetail;
-  list.help_hook = ShowEntryHelp;
+  list.highlight_hook = HighlightEntry;
+  list.help_hook = EntryHelp;
+  list.context = &TheMenuTable();
   // Binding F2 again in a later pass only sets the same command again.
   if (!AddPickKey(PickCommand::kUser1, 1, kKeyF2)) WriteLine("Failed to add F2 function");
 }
@@ -114,7 +123,7 @@ bool Choose(MenuLoop& loop) {
     do {
       EnablePickMouse();
       EnableEditMouse();
-      if (!PickFromList(MenuItemText, table.Count, 15, 10, 65, 22, true, kPickColours,
+      if (!PickFromList(EntryTitle, table.Count, 15, 10, 65, 22, true, kPickColours,
                         table.MenuHeader, &loop.Choice)) {
         return false;
       }

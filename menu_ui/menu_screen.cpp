@@ -51,8 +51,8 @@ ShortString Padded(ShortString text, size_t width) {
   return text;
 }
 
-bool IsEntry(uint16_t index) {
-  return index != 0 && index <= TheMenuTable().Count && index <= kMenuCapacity;
+bool IsEntry(const MenuTable& table, uint16_t index) {
+  return index != 0 && index <= table.Count && index <= kMenuCapacity;
 }
 
 bool IsMenuScreenWindow(WindowHandle window, uint8_t bottom, bool framed) {
@@ -166,9 +166,9 @@ void ShowClock() {
   ScreenWrite(TimeText(now.hour, now.minute, now.second), 4, 69, kTitleTextAttribute);
 }
 
-void ShowEntryDetail(uint16_t index) {
+void ShowEntryDetail(const MenuTable& table, uint16_t index) {
   ShortString text(" F1-Help F2-Info Enter-");
-  if (IsEntry(index)) text.Append(TheMenuTable().EntryDetail(index));
+  if (IsEntry(table, index)) text.Append(table.EntryDetail(index));
   ScreenWrite(Padded(text, kScreenWidth), 25, 1, kStatusLineAttribute);
   if (MousePresent()) LimitPointer(1, 6, 80, 25);
 }
@@ -177,7 +177,8 @@ void ShowInfoWindow(uint16_t choice) {
   WindowHandle window = nullptr;
   OpenOrEnd(15, 8, 65, 22, true, true, kInfoWindowAttribute, kInfoWindowAttribute,
             kInfoWindowAttribute, TheProgramTitle(), &window);
-  ShortString batch_file = TwoDigitNumber(IsEntry(choice) ? TheMenuTable().EntryNumber(choice) : 0);
+  const MenuTable& table = TheMenuTable();
+  ShortString batch_file = TwoDigitNumber(IsEntry(table, choice) ? table.EntryNumber(choice) : 0);
   batch_file.Append(".BAT");
   WriteInfoLine(window, 2, "Program Memory    : ",
                 Decimal(LargestFreeMemoryBlock()).Append(" bytes"));

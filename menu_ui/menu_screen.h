@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "base/short_string.h"
+#include "menu_model/menu_table.h"
 #include "textscreen/windows.h"
 
 namespace kintu {
@@ -25,7 +26,7 @@ void ShowTitle(const ShortString& title);
 // Today's date and the time of day on row 4.
 void ShowClock();
 // The status line for the menu entry index (1-based).
-void ShowEntryDetail(uint16_t index);
+void ShowEntryDetail(const MenuTable& table, uint16_t index);
 // The information window for the menu entry choice; returns once a key or a
 // mouse button dismissed it.
 void ShowInfoWindow(uint16_t choice);

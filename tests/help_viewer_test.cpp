@@ -84,7 +84,7 @@ class HelpViewerTest : public ::testing::Test {
   // keeps the viewer's hint until the pick list rewrites it.
   void Show() {
     Screen before = TheScreen();
-    ShowEntryHelp(1, MenuItemText, 1);
+    ShowEntryHelp(TheMenuTable(), 1);
     for (int row = 1; row < kScreenRows; ++row) {
       for (int column = 1; column <= kScreenColumns; ++column) {
         uint8_t r = static_cast<uint8_t>(row), c = static_cast<uint8_t>(column);

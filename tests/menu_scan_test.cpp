@@ -240,7 +240,7 @@ TEST_F(MenuScanTest, ARescanStartsFromAnEmptyTable) {
   ASSERT_EQ(TheMenuTable().Count, 2);
   Scan("b");
   EXPECT_EQ(TheMenuTable().Count, 0);
-  EXPECT_EQ(Text(MenuItemText(1)), "");
+  EXPECT_EQ(Text(MenuItemText(TheMenuTable(), 1)), "");
 }
 
 TEST(MenuTableTest, NamesAndParts) {
@@ -265,10 +265,10 @@ TEST_F(MenuScanTest, MenuItemTextGivesTheTitleOfEachSlot) {
   dir_.Write("m01.bat", "REM First\r\n");
   dir_.Write("m02.bat", "REM Second\r\n");
   Scan("m");
-  EXPECT_EQ(Text(MenuItemText(1)), "First");
-  EXPECT_EQ(Text(MenuItemText(2)), "Second");
-  EXPECT_EQ(Text(MenuItemText(0)), "");
-  EXPECT_EQ(Text(MenuItemText(3)), "");
+  EXPECT_EQ(Text(MenuItemText(TheMenuTable(), 1)), "First");
+  EXPECT_EQ(Text(MenuItemText(TheMenuTable(), 2)), "Second");
+  EXPECT_EQ(Text(MenuItemText(TheMenuTable(), 0)), "");
+  EXPECT_EQ(Text(MenuItemText(TheMenuTable(), 3)), "");
 }
 
 }  // namespace

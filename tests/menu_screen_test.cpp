@@ -61,7 +61,7 @@ class MenuScreenTest : public ::testing::Test {
     SetUpMenuScreen();
     ShowTitle(TheMenuTable().MenuTitle);
     TheWindowDefaults().shadow = true;
-    ShowEntryDetail(1);
+    ShowEntryDetail(TheMenuTable(), 1);
   }
 
   // Values of the machine that runs the test, blanked for the picture.
@@ -179,12 +179,12 @@ TEST_F(MenuScreenTest, StatusLineShowsTheDetailPaddedOrCut) {
   SetUpMenuScreen();
   AddEntry(3, "Empty", "");
   AddEntry(4, "Long", std::string(100, 'd').c_str());
-  ShowEntryDetail(3);
+  ShowEntryDetail(TheMenuTable(), 3);
   EXPECT_EQ(Row(25), " F1-Help F2-Info Enter-" + std::string(57, ' '));
   EXPECT_TRUE(RowAttribute(25, 1, 80, 0x5F));
-  ShowEntryDetail(4);
+  ShowEntryDetail(TheMenuTable(), 4);
   EXPECT_EQ(Row(25), " F1-Help F2-Info Enter-" + std::string(57, 'd'));
-  ShowEntryDetail(0);  // no such entry: nothing behind the keys
+  ShowEntryDetail(TheMenuTable(), 0);  // no such entry: nothing behind the keys
   EXPECT_EQ(Row(25), " F1-Help F2-Info Enter-" + std::string(57, ' '));
   Rect limit = GetPointerLimit();  // no mouse: the limit stays
   EXPECT_EQ(limit.top, 1);
@@ -192,7 +192,7 @@ TEST_F(MenuScreenTest, StatusLineShowsTheDetailPaddedOrCut) {
 
 TEST_F(MenuScreenMouseTest, StatusLineKeepsThePointerOutOfTheTitleBar) {
   SetUpMenuScreen();
-  ShowEntryDetail(1);
+  ShowEntryDetail(TheMenuTable(), 1);
   Rect limit = GetPointerLimit();
   EXPECT_EQ(limit.left, 1);
   EXPECT_EQ(limit.top, 6);
@@ -211,7 +211,7 @@ TEST_F(MenuScreenTest, InfoWindowShowsTheSystemAndTheEntry) {
   EXPECT_EQ(OpenWindowCount(), 2u);
   EXPECT_FALSE(KeyWaiting());  // the closing key went no further
   EXPECT_EQ(Row(25, 1, 23), " <Esc>-Return to Menu  ");  // until the list's next status line
-  ShowEntryDetail(1);
+  ShowEntryDetail(TheMenuTable(), 1);
   backend_.SetDateTime(2026, 12, 5, 12, 0, 0);
   ShowClock();
   EXPECT_EQ(TheScreen(), menu);
@@ -283,7 +283,7 @@ TEST_F(MenuScreenMouseTest, ClickClosesTheInfoWindow) {
   EXPECT_FALSE(ButtonDown());
   EXPECT_TRUE(KeyWaiting());  // a key after the release is left for the list
   EXPECT_EQ(GetKeyCode(), KeyCodeOfCharacter('x'));
-  ShowEntryDetail(1);
+  ShowEntryDetail(TheMenuTable(), 1);
   backend_.SetDateTime(2026, 12, 5, 12, 0, 0);
   ShowClock();
   EXPECT_EQ(TheScreen(), menu);

@@ -326,11 +326,23 @@ TEST_F(PickListTest, HelpCallsTheHookAndGoesOn) {
   EXPECT_EQ(ThePickList().last_command, PickCommand::kSelect);
 }
 
+TEST_F(PickListTest, TheContextReachesTheItemTextAndBothHooks) {
+  int menu = 0;
+  ThePickList().context = &menu;
+  Push({kKeyDown, kKeyF1, kKeyEnter});
+  ASSERT_TRUE(RunMenu(Numbered(5)));
+  EXPECT_EQ(g_text_context, &menu);
+  ASSERT_FALSE(g_passes.empty());
+  for (const Pass& pass : g_passes) EXPECT_EQ(pass.context, &menu);
+  ASSERT_EQ(g_help_calls.size(), 1u);
+  EXPECT_EQ(g_help_calls[0].context, &menu);
+}
+
 // A hook that changes the list's settings and routines while it runs.
-void OtherHighlight(uint16_t item) { RecordPass(item); }
+void OtherHighlight(void* context, uint16_t item) { RecordPass(context, item); }
 uint16_t OtherReadKey() { return GetKeyCode(); }
-void MeddlingHook(uint16_t item) {
-  RecordPass(item);
+void MeddlingHook(void* context, uint16_t item) {
+  RecordPass(context, item);
   PickSettings& settings = ThePickSettings();
   settings.columns = 1;
   settings.search_mode = 0;
@@ -339,6 +351,7 @@ void MeddlingHook(uint16_t item) {
   ThePickList().highlight_hook = OtherHighlight;
   ThePickList().help_hook = nullptr;
   ThePickList().read_key = OtherReadKey;
+  ThePickList().context = &g_items;
 }
 
 TEST_F(PickListTest, CallersSettingsSurviveWhileChangesDuringTheListDoNot) {
@@ -362,6 +375,7 @@ TEST_F(PickListTest, CallersSettingsSurviveWhileChangesDuringTheListDoNot) {
   EXPECT_EQ(ThePickList().highlight_hook, &MeddlingHook);
   EXPECT_EQ(ThePickList().help_hook, &RecordHelp);
   EXPECT_EQ(ThePickList().read_key, &GetKeyCode);
+  EXPECT_EQ(ThePickList().context, nullptr);
   // The results of the run stay for the caller.
   EXPECT_EQ(ThePickList().last_command, PickCommand::kSelect);
   EXPECT_EQ(ThePickList().last_char, 0x0D);

@@ -56,8 +56,8 @@ TEST_F(PickListMouseTest, GapsAndButtons) {
 
 // The menu's highlight hook opens the pointer's limit to the screen below the
 // title bar, so clicks beside the window reach the list.
-void MenuHighlight(uint16_t item) {
-  RecordPass(item);
+void MenuHighlight(void* context, uint16_t item) {
+  RecordPass(context, item);
   LimitPointer(1, 6, 80, 25);
 }
 
@@ -163,8 +163,8 @@ TEST_F(PickListMouseTest, PointerOutsideTheOldLimitMovesToItsMiddle) {
   LimitPointer(1, 1, 80, 25);
   MovePointer(40, 12);
   // A hook narrows the limit beyond the pointer's cell while the list runs.
-  ThePickList().highlight_hook = [](uint16_t item) {
-    RecordPass(item);
+  ThePickList().highlight_hook = [](void* context, uint16_t item) {
+    RecordPass(context, item);
     if (g_passes.size() == 1) {
       LimitPointer(1, 1, 80, 25);
       MovePointer(5, 3);

@@ -50,6 +50,7 @@ struct SavedPickState {
   ReadKeyFunction read_key;
   PickHighlightFunction highlight_hook;
   PickHelpFunction help_hook;
+  void* context;
 };
 
 bool EndsList(PickCommand command) {
@@ -91,7 +92,7 @@ void CarryOut(PickView* view, PickCommand command) {
   } else if (command == PickCommand::kFirst || command == PickCommand::kLast) {
     MovePickBar(view, command);
   } else if (command == PickCommand::kHelp) {
-    if (list.help_hook != nullptr) list.help_hook(1, view->item_text, view->choice);
+    if (list.help_hook != nullptr) list.help_hook(view->context, 1, view->item_text, view->choice);
   } else if (command == PickCommand::kCharacter) {
     SearchPickItem(view, list.last_char);
   } else if (command == PickCommand::kMouseClick && view->mouse) {
@@ -112,7 +113,7 @@ void RunPickLoop(PickView* view, uint16_t* choice) {
   while (!view->done) {
     DrawPass(view);
     *choice = view->choice;
-    if (list.highlight_hook != nullptr) list.highlight_hook(view->choice);
+    if (list.highlight_hook != nullptr) list.highlight_hook(view->context, view->choice);
     if (view->mouse) ShowPointer();
     if (ThePickSettings().search_mode == 4 && view->search_matched) {
       list.last_command = PickCommand::kSelect;
@@ -186,9 +187,10 @@ bool PickFromList(PickItemTextFunction item_text, uint16_t item_count, uint8_t x
   bool pointer_shown = PointerShown();
   if (pointer_shown) HidePointer();
   const SavedPickState saved{the_settings, the_list.read_key, the_list.highlight_hook,
-                             the_list.help_hook};
+                             the_list.help_hook, the_list.context};
   PickView view;
   view.item_text = item_text;
+  view.context = the_list.context;
   view.count = item_count;
   bool ran = RunPickList(&view, x_low, y_low, x_high, y_high, framed, colours, header, choice);
   if (ran) {
@@ -196,6 +198,7 @@ bool PickFromList(PickItemTextFunction item_text, uint16_t item_count, uint8_t x
     the_list.read_key = saved.read_key;
     the_list.highlight_hook = saved.highlight_hook;
     the_list.help_hook = saved.help_hook;
+    the_list.context = saved.context;
   }
   if (pointer_shown) ShowPointer();
   return ran;

@@ -32,10 +32,12 @@ enum class PickCommand : uint8_t {
   kUser4 = 17,
 };
 
-using PickItemTextFunction = ShortString (*)(uint16_t item);
-using PickHighlightFunction = void (*)(uint16_t item);
-// The caller code is always 1.
-using PickHelpFunction = void (*)(uint8_t caller, PickItemTextFunction item_text, uint16_t item);
+// The caller's routines; each is handed the list's context, the object it
+// works on. The caller code is always 1.
+using PickItemTextFunction = ShortString (*)(void* context, uint16_t item);
+using PickHighlightFunction = void (*)(void* context, uint16_t item);
+using PickHelpFunction = void (*)(void* context, uint8_t caller, PickItemTextFunction item_text,
+                                  uint16_t item);
 
 // Set by a caller before PickFromList; they keep their values between calls.
 struct PickSettings {
@@ -63,6 +65,7 @@ struct PickList {
   ReadKeyFunction read_key = nullptr;            // GetKeyCode at start-up
   PickHighlightFunction highlight_hook = nullptr;  // before every key is read
   PickHelpFunction help_hook = nullptr;            // for Help
+  void* context = nullptr;  // handed to the item text and the hooks
   bool mouse_on = false;
   PickCommand last_command = PickCommand::kNone;  // once the list has ended, what ended it
   // Character of the last key, or its scan code OR 80h when it has none.

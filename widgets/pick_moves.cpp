@@ -88,7 +88,7 @@ void MoveRight(PickView* view, uint16_t r) {
 
 // The piece of an item's text that the search text is compared with.
 bool ItemMatches(const PickView& view, uint16_t item, const ShortString& search) {
-  ShortString text = view.item_text(item);
+  ShortString text = view.item_text(view.context, item);
   if (text.Length() > kMatchedLength) text.SetLength(kMatchedLength);
   size_t skip = 0;
   while (skip < text.Length() && text[skip] <= 0x20) ++skip;

@@ -67,7 +67,7 @@ void PlaceBar(PickView* view) {
 
 void DrawPickCell(const PickView& view, uint16_t item, uint16_t line, uint8_t attribute) {
   ShortString text;
-  if (item >= 1 && item <= view.count) text = view.item_text(item);
+  if (item >= 1 && item <= view.count) text = view.item_text(view.context, item);
   if (text.Length() > view.column_width) text.SetLength(view.column_width);
   while (text.Length() < view.column_width) text.Append(' ');
   uint16_t column = static_cast<uint16_t>(static_cast<uint16_t>(item - 1) / view.rows);

@@ -13,6 +13,7 @@ namespace kintu {
 
 struct PickView {
   PickItemTextFunction item_text = nullptr;
+  void* context = nullptr;  // the list's, for the item text and the hooks
   uint16_t count = 0;  // N
   bool framed = false;
   uint16_t inner_width = 0;

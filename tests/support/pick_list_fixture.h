@@ -28,14 +28,18 @@ constexpr uint16_t kCtrlQ = 0x1011;
 inline std::vector<std::string> g_items;
 inline int g_text_calls = 0;
 
-inline ShortString ItemText(uint16_t item) {
+inline void* g_text_context = nullptr;  // the context of the last item text
+
+inline ShortString ItemText(void* context, uint16_t item) {
   ++g_text_calls;
+  g_text_context = context;
   const std::string& text = g_items.at(item - 1);
   return ShortString(text.data(), text.size());
 }
 
 // What the list showed each time it was about to read a key.
 struct Pass {
+  void* context = nullptr;
   uint16_t item = 0;
   int text_calls = 0;
   Screen screen;
@@ -46,8 +50,9 @@ struct Pass {
 };
 inline std::vector<Pass> g_passes;
 
-inline void RecordPass(uint16_t item) {
+inline void RecordPass(void* context, uint16_t item) {
   Pass pass;
+  pass.context = context;
   pass.item = item;
   pass.text_calls = g_text_calls;
   pass.screen = TheScreen();
@@ -59,14 +64,16 @@ inline void RecordPass(uint16_t item) {
 }
 
 struct HelpCall {
+  void* context;
   uint8_t caller;
   PickItemTextFunction item_text;
   uint16_t item;
 };
 inline std::vector<HelpCall> g_help_calls;
 
-inline void RecordHelp(uint8_t caller, PickItemTextFunction item_text, uint16_t item) {
-  g_help_calls.push_back({caller, item_text, item});
+inline void RecordHelp(void* context, uint8_t caller, PickItemTextFunction item_text,
+                       uint16_t item) {
+  g_help_calls.push_back({context, caller, item_text, item});
 }
 
 inline std::string Row(const Screen& screen, uint8_t row, uint8_t column, uint8_t count) {
