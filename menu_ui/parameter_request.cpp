@@ -22,8 +22,6 @@ constexpr uint8_t kDialogWidth = kDialogRight - kDialogLeft - 1;
 constexpr uint8_t kFieldRoom = 45;
 // The window that says a value did not fit, rows 12 to 14.
 constexpr uint8_t kNoRoomTop = 12;
-constexpr uint8_t kEnter = CharacterOf(kKeyEnter);
-constexpr uint8_t kEscape = CharacterOf(kKeyEscape);
 
 const ShortString kNoEchoMarker("noecho%");
 
@@ -172,15 +170,15 @@ uint8_t ReadBlindKey() {
 bool AskBlind(RequestedParameter* parameter, uint8_t row, bool* escaped) {
   WriteRow(row, PromptOf(*parameter));
   volatile uint8_t key = ReadBlindKey();
-  *escaped = key == kEscape;
+  *escaped = key == CharacterOf(kKeyEscape);
   const bool kept = *escaped && !parameter->exact;
   if (!*escaped) {
     parameter->value.Wipe();
-    while (key != kEnter && key != kEscape) {
+    while (key != CharacterOf(kKeyEnter) && key != CharacterOf(kKeyEscape)) {
       WriteAtCursor("*");
       parameter->value.Append(key);
       key = ReadBlindKey();
-      if (key == kEscape) *escaped = true;
+      if (key == CharacterOf(kKeyEscape)) *escaped = true;
     }
   }
   key = 0;

@@ -38,8 +38,6 @@ Outcome Read(const uint8_t* table, std::vector<uint16_t> keys) {
   return {command, last, keys_read};
 }
 
-constexpr uint16_t kCtrlQ = 0x1011;
-constexpr uint16_t kCtrlR = 0x1312;
 
 // (Ctrl-Q Ctrl-R -> 11), (Enter -> 9), end mark, spare zeros.
 struct SmallTable {
@@ -54,11 +52,11 @@ TEST(ReadCommandTest, SequencesFoldingAndUnboundKeys) {
     uint8_t command;
     int keys_read;
   } cases[] = {
-      {"Ctrl-Q then r", {kCtrlQ, 0x1372}, 11, 2},
-      {"Ctrl-Q then R", {kCtrlQ, 0x1352}, 11, 2},
-      {"Ctrl-Q then Ctrl-R", {kCtrlQ, kCtrlR}, 11, 2},
-      {"Ctrl-Q then x completes nothing", {kCtrlQ, 0x2D78}, 0, 2},
-      {"Ctrl-Q then an extended key", {kCtrlQ, kKeyF5}, 0, 2},
+      {"Ctrl-Q then r", {kKeyCtrlQ, 0x1372}, 11, 2},
+      {"Ctrl-Q then R", {kKeyCtrlQ, 0x1352}, 11, 2},
+      {"Ctrl-Q then Ctrl-R", {kKeyCtrlQ, kKeyCtrlR}, 11, 2},
+      {"Ctrl-Q then x completes nothing", {kKeyCtrlQ, 0x2D78}, 0, 2},
+      {"Ctrl-Q then an extended key", {kKeyCtrlQ, kKeyF5}, 0, 2},
       {"Enter", {kKeyEnter}, 9, 1},
       {"q is an ordinary character", {0x1071}, 1, 1},
       {"a blank is an ordinary character", {0x3920}, 1, 1},
@@ -92,7 +90,7 @@ TEST(AddKeyCommandTest, RefusesBadCountsAndShadowingSequences) {
     EXPECT_FALSE(AddKeyCommand(table.bytes, 15, 5, count, 0x1E01, 0x1E01)) << int(count);
   }
   // Ctrl-Q alone begins the bound Ctrl-Q sequence.
-  EXPECT_FALSE(AddKeyCommand(table.bytes, 15, 5, 1, kCtrlQ, 0));
+  EXPECT_FALSE(AddKeyCommand(table.bytes, 15, 5, 1, kKeyCtrlQ, 0));
   // Enter then Ctrl-A would be shadowed by Enter.
   EXPECT_FALSE(AddKeyCommand(table.bytes, 15, 5, 2, kKeyEnter, 0x1E01));
   EXPECT_EQ(std::memcmp(table.bytes, before.bytes, sizeof table.bytes), 0);
@@ -102,10 +100,10 @@ TEST(AddKeyCommandTest, SecondKeyIsStoredUnfolded) {
   SmallTable table;
   // Ctrl-Q then a lower-case r is stored as 11h 72h, which typed keys (folded
   // to 11h 12h) never reach, and it neither shadows nor is shadowed.
-  ASSERT_TRUE(AddKeyCommand(table.bytes, 15, 5, 2, kCtrlQ, 0x1372));
+  ASSERT_TRUE(AddKeyCommand(table.bytes, 15, 5, 2, kKeyCtrlQ, 0x1372));
   EXPECT_EQ(table.bytes[7], 3);
   EXPECT_EQ(table.bytes[9], 0x72);
-  EXPECT_EQ(Read(table.bytes, {kCtrlQ, 0x1372}).command, 11);
+  EXPECT_EQ(Read(table.bytes, {kKeyCtrlQ, 0x1372}).command, 11);
 }
 
 TEST(AddKeyCommandTest, ReplaceDisableAndReuseTheSlot) {

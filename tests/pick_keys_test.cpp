@@ -37,7 +37,7 @@ TEST_F(PickKeysTest, DefaultKeyTable) {
       {{0x1205}, 2},          {{0x1117}, 2},          {{0x2D18}, 3},
       {{0x2C1A}, 3},          {{0x1312}, 4},          {{0x2E03}, 5},
       {{0x1F13}, 6},          {{0x2004}, 7},          {{kKeyEscape}, 8},
-      {{kKeyEnter}, 9},       {{kCtrlQ, 0x1312}, 11}, {{kCtrlQ, 0x2E03}, 12},
+      {{kKeyEnter}, 9},       {{kKeyCtrlQ, 0x1312}, 11}, {{kKeyCtrlQ, 0x2E03}, 12},
       {{kMouseLeft}, 13},     {{kMouseRight}, 8},     {{kMouseLeftRight}, 10},
       {{kMouseMiddle}, 0},    {{kKeyF2}, 0},          {{0x1E61}, 1},
   };
@@ -57,7 +57,7 @@ TEST_F(PickKeysTest, AddPickKeyOnTheDefaultTable) {
 
   uint8_t before[kPickKeyTableSize];
   std::copy(std::begin(ThePickList().key_table), std::end(ThePickList().key_table), before);
-  EXPECT_FALSE(AddPickKey(PickCommand::kUser1, 1, kCtrlQ));
+  EXPECT_FALSE(AddPickKey(PickCommand::kUser1, 1, kKeyCtrlQ));
   EXPECT_FALSE(AddPickKey(PickCommand::kUser1, 0, kKeyF3));
   EXPECT_FALSE(AddPickKey(PickCommand::kUser1, 3, kKeyF3, kKeyF4));
   EXPECT_TRUE(std::equal(std::begin(before), std::end(before), ThePickList().key_table));

@@ -136,7 +136,7 @@ TEST_F(PickListTest, MovementCommands) {
       {"PageUp on row 1 without wrap", 40, 1, {kKeyPageUp}, {1}, {1}},
       {"Last with 40 entries", 40, 1, {kKeyEnd}, {40}, {9}},
       {"First", 40, 40, {kKeyHome}, {1}, {1}},
-      {"Ctrl-Q C and Ctrl-Q r", 40, 5, {kCtrlQ, 0x2E63, kCtrlQ, 0x1372}, {40, 1}, {9, 1}},
+      {"Ctrl-Q C and Ctrl-Q r", 40, 5, {kKeyCtrlQ, 0x2E63, kKeyCtrlQ, 0x1372}, {40, 1}, {9, 1}},
       {"Ctrl-E and Ctrl-X", 5, 2, {0x1205, 0x2D18}, {1, 2}, {1, 2}},
   };
   for (const MoveCase& c : cases) {

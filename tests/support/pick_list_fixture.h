@@ -11,6 +11,7 @@
 
 #include "tests/support/headless.h"
 #include "tests/support/program_state.h"
+#include "textscreen/key_codes.h"
 #include "textscreen/keyboard.h"
 #include "textscreen/mouse.h"
 #include "textscreen/windows.h"
@@ -23,7 +24,6 @@ constexpr uint8_t kColours[6] = {0x17, 0x1F, 0x1E, 0x0E, 0x07, 0x0F};
 constexpr uint8_t kBar = 0x0E;
 constexpr uint8_t kInteriorLeft = 16;
 constexpr uint8_t kInteriorTop = 11;
-constexpr uint16_t kCtrlQ = 0x1011;
 
 inline std::vector<std::string> g_items;
 inline int g_text_calls = 0;
