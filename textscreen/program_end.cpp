@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "base/format_number.h"
+
 namespace kintu {
 namespace {
 
@@ -29,9 +31,7 @@ void EndProgram(uint8_t exit_code) {
 
 ShortString FatalErrorText(uint16_t error_number, const ShortString& place) {
   ShortString text("Runtime error ");
-  text.Append(static_cast<uint8_t>('0' + error_number / 100 % 10));
-  text.Append(static_cast<uint8_t>('0' + error_number / 10 % 10));
-  text.Append(static_cast<uint8_t>('0' + error_number % 10));
+  AppendNumber(text, error_number % 1000, 3, '0');  // the last three digits
   text.Append(" at ").Append(place).Append('.');
   return text;
 }

@@ -1,6 +1,7 @@
+#include "widgets/pick_view.h"
+
 #include "base/min_max.h"
 #include "textscreen/glyphs.h"
-#include "widgets/pick_view.h"
 
 namespace kintu {
 namespace {
