@@ -13,7 +13,7 @@ Backends g_backends;
 
 void InstallBackends(const Backends& backends) {
   g_backends = backends;
-  TheScreen() = Screen();
+  TheScreen().Clear();
   ResetWindowLayer();
   ResetCellBuffers();
   ResetKeyboardLayer();

@@ -23,6 +23,13 @@ struct Screen {
   Cell& At(uint8_t row, uint8_t column) { return cells[row - 1][column - 1]; }
   const Cell& At(uint8_t row, uint8_t column) const { return cells[row - 1][column - 1]; }
   bool operator==(const Screen&) const = default;
+  // Every cell a blank in light grey, in place (a new Screen is 4000 bytes
+  // of stack).
+  void Clear() {
+    for (auto& row : cells) {
+      for (Cell& cell : row) cell = Cell();
+    }
+  }
 };
 
 // The one screen of the program: what the windows layer draws into and what
