@@ -1,31 +1,43 @@
-// Far memory on POSIX: one growing block of ordinary memory. Addresses are
-// offsets into it, so that growing it moves nothing the core holds.
+// Far memory on POSIX: one anonymous mapping, reserved at the first request
+// and handed out from its start. Its pages stay untouched (and cost nothing)
+// until the core writes them; addresses are offsets into it.
 #include "textscreen/far_memory.h"
+
+#include <sys/mman.h>
 
 #include <cstdlib>
 #include <cstring>
-#include <vector>
 
 namespace kintu {
 namespace {
 
-std::vector<uint8_t> g_pool;
+// Far more than the core asks for (its tables take about 100 KB).
+constexpr uint32_t kArenaBytes = 4u << 20;
 
-std::vector<uint8_t>& Pool() { return g_pool; }
+uint8_t* g_arena = nullptr;
+uint32_t g_reserved = 0;
+
+bool MapArena() {
+  if (g_arena != nullptr) return true;
+  void* arena = mmap(nullptr, kArenaBytes, PROT_READ | PROT_WRITE,
+                     MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  if (arena == MAP_FAILED) return false;
+  g_arena = static_cast<uint8_t*>(arena);
+  return true;
+}
 
 // A read or write outside what was reserved is a fault of the core.
 uint8_t* At(FarAddress address, uint16_t count) {
-  std::vector<uint8_t>& pool = Pool();
-  if (address > pool.size() || count > pool.size() - address) std::abort();
-  return pool.data() + address;
+  if (address > g_reserved || count > g_reserved - address) std::abort();
+  return g_arena + address;
 }
 
 }  // namespace
 
 bool ReserveFarMemory(uint32_t bytes, FarAddress* address) {
-  std::vector<uint8_t>& pool = Pool();
-  *address = static_cast<FarAddress>(pool.size());
-  pool.resize(pool.size() + bytes, 0);
+  if (!MapArena() || bytes > kArenaBytes - g_reserved) return false;
+  *address = g_reserved;
+  g_reserved += bytes;
   return true;
 }
 
