@@ -495,12 +495,12 @@ class BatchFileSource final : public ByteSource {
 // A read error in the middle of the file ends kintu-env with its message.
 ProgramEndHooks ErrorOutputHooks() {
   ProgramEndHooks hooks;
-  hooks.write_text = [](const uint8_t* text, size_t length) {
+  hooks.write_text = [](void*, const uint8_t* text, size_t length) {
     for (size_t i = 0; i < length; ++i) {
       if (text[i] != '\r') std::fputc(text[i], stderr);
     }
   };
-  hooks.end_program = [](uint8_t) { std::exit(kFailed); };
+  hooks.end_program = [](void*, uint8_t) { std::exit(kFailed); };
   return hooks;
 }
 

@@ -181,9 +181,11 @@ termios RawModes(const termios& cooked) {
   return raw;
 }
 
-void WriteMessageToWindow(const uint8_t* text, size_t length) { WriteToWindow(text, length); }
+void WriteMessageToWindow(void* /*program*/, const uint8_t* text, size_t length) {
+  WriteToWindow(text, length);
+}
 
-void EndHook(uint8_t exit_code) { EndTerminalProgram(exit_code); }
+void EndHook(void* /*program*/, uint8_t exit_code) { EndTerminalProgram(exit_code); }
 
 void CloseWake(TerminalProgram& program) {
   for (int& fd : program.wake) {

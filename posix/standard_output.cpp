@@ -19,7 +19,7 @@ void WriteAll(const uint8_t* data, size_t length) {
 }
 
 // The program's line end CR LF becomes the LF of POSIX text.
-void WriteToStandardOutput(const uint8_t* text, size_t length) {
+void WriteToStandardOutput(void* /*context*/, const uint8_t* text, size_t length) {
   size_t start = 0;
   for (size_t i = 0; i < length; ++i) {
     if (text[i] == '\r' && i + 1 < length && text[i + 1] == '\n') {
@@ -30,7 +30,7 @@ void WriteToStandardOutput(const uint8_t* text, size_t length) {
   WriteAll(text + start, length - start);
 }
 
-[[noreturn]] void ExitWithCode(uint8_t exit_code) { std::exit(exit_code); }
+[[noreturn]] void ExitWithCode(void* /*context*/, uint8_t exit_code) { std::exit(exit_code); }
 
 }  // namespace
 

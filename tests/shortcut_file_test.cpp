@@ -19,17 +19,17 @@ namespace {
 
 // Messages go to standard error and the end is a real exit, so that death
 // tests can check the fatal errors.
-void WriteToStandardError(const uint8_t* text, size_t length) {
+void WriteToStandardError(void* /*context*/, const uint8_t* text, size_t length) {
   fwrite(text, 1, length, stderr);
   fflush(stderr);
 }
-void ExitNow(uint8_t code) { _exit(code); }
+void ExitNow(void* /*context*/, uint8_t code) { _exit(code); }
 
 class ShortcutFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
     FreshProgramState();
-    InstallProgramEndHooks({WriteToStandardError, ExitNow});
+    InstallProgramEndHooks({WriteToStandardError, ExitNow, nullptr});
     TheMenuPrefix() = Short(dir_.path() + "/M");
   }
 

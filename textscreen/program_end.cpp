@@ -14,17 +14,17 @@ ProgramEndHooks g_hooks;
 void InstallProgramEndHooks(const ProgramEndHooks& hooks) { g_hooks = hooks; }
 
 void WriteText(const ShortString& text) {
-  if (g_hooks.write_text != nullptr) g_hooks.write_text(text.Data(), text.Length());
+  if (g_hooks.write_text != nullptr) g_hooks.write_text(g_hooks.context, text.Data(), text.Length());
 }
 
 void WriteLine(const ShortString& text) {
   WriteText(text);
   static const uint8_t kLineEnd[2] = {'\r', '\n'};
-  if (g_hooks.write_text != nullptr) g_hooks.write_text(kLineEnd, 2);
+  if (g_hooks.write_text != nullptr) g_hooks.write_text(g_hooks.context, kLineEnd, 2);
 }
 
 void EndProgram(uint8_t exit_code) {
-  if (g_hooks.end_program != nullptr) g_hooks.end_program(exit_code);
+  if (g_hooks.end_program != nullptr) g_hooks.end_program(g_hooks.context, exit_code);
   // A hook that returns is a fault of the platform layer.
   std::abort();
 }

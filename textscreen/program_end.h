@@ -13,9 +13,10 @@ namespace kintu {
 
 struct ProgramEndHooks {
   // Writes text at the standard-output cursor; '\r' '\n' pairs end lines.
-  void (*write_text)(const uint8_t* text, size_t length) = nullptr;
+  void (*write_text)(void* context, const uint8_t* text, size_t length) = nullptr;
   // Ends the program with the exit code; must not return.
-  void (*end_program)(uint8_t exit_code) = nullptr;
+  void (*end_program)(void* context, uint8_t exit_code) = nullptr;
+  void* context = nullptr;  // what the platform's two routines work on
 };
 
 void InstallProgramEndHooks(const ProgramEndHooks& hooks);

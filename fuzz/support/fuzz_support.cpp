@@ -12,8 +12,8 @@
 namespace kintu::fuzzing {
 namespace {
 
-void DropText(const uint8_t*, size_t) {}
-void ThrowEnd(uint8_t exit_code) { throw ProgramEnded{exit_code}; }
+void DropText(void*, const uint8_t*, size_t) {}
+void ThrowEnd(void*, uint8_t exit_code) { throw ProgramEnded{exit_code}; }
 
 std::string g_scratch;
 

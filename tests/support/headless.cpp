@@ -12,15 +12,15 @@ namespace {
 
 HeadlessBackend* g_installed = nullptr;
 
-void WriteTextHook(const uint8_t* text, size_t length) {
+void WriteTextHook(void* backend, const uint8_t* text, size_t length) {
   if (OpenWindowCount() > 0) {
     WriteToWindow(text, length);
-  } else if (g_installed != nullptr) {
-    g_installed->AppendStandardOutput(text, length);
+  } else {
+    static_cast<HeadlessBackend*>(backend)->AppendStandardOutput(text, length);
   }
 }
 
-void EndProgramHook(uint8_t exit_code) { throw ProgramEnded{exit_code}; }
+void EndProgramHook(void* /*backend*/, uint8_t exit_code) { throw ProgramEnded{exit_code}; }
 
 }  // namespace
 
@@ -41,6 +41,7 @@ void HeadlessBackend::Install() {
   ProgramEndHooks hooks;
   hooks.write_text = WriteTextHook;
   hooks.end_program = EndProgramHook;
+  hooks.context = this;
   InstallProgramEndHooks(hooks);
   Backends backends;
   backends.display = this;

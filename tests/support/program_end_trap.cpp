@@ -5,26 +5,24 @@
 namespace kintu::testing {
 namespace {
 
-std::string g_output;
-
-void CollectText(const uint8_t* text, size_t length) {
-  g_output.append(reinterpret_cast<const char*>(text), length);
+void CollectText(void* output, const uint8_t* text, size_t length) {
+  static_cast<std::string*>(output)->append(reinterpret_cast<const char*>(text), length);
 }
 
-void ThrowEnd(uint8_t exit_code) { throw ProgramEnded{exit_code}; }
+void ThrowEnd(void* /*output*/, uint8_t exit_code) { throw ProgramEnded{exit_code}; }
 
 }  // namespace
 
 ProgramEndTrap::ProgramEndTrap() {
-  g_output.clear();
   ProgramEndHooks hooks;
   hooks.write_text = CollectText;
   hooks.end_program = ThrowEnd;
+  hooks.context = &output_;
   InstallProgramEndHooks(hooks);
 }
 
 ProgramEndTrap::~ProgramEndTrap() { InstallProgramEndHooks(ProgramEndHooks()); }
 
-const std::string& ProgramEndTrap::output() const { return g_output; }
+const std::string& ProgramEndTrap::output() const { return output_; }
 
 }  // namespace kintu::testing

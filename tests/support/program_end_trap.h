@@ -21,6 +21,9 @@ class ProgramEndTrap {
 
   // Everything written so far, line ends as "\r\n".
   const std::string& output() const;
+
+ private:
+  std::string output_;
 };
 
 }  // namespace kintu::testing
