@@ -114,6 +114,7 @@ bool LoadTerminalProfile(const char* term, TerminalProfile* profile) {
     profile->last_cell_scrolls = tigetflag("am") > 0 && tigetflag("xenl") <= 0;
     char* mouse = tigetstr("kmous");
     profile->has_mouse = mouse != nullptr && mouse != reinterpret_cast<char*>(-1) && *mouse != '\0';
+    ReadTerminfoKeyStrings(&profile->key_strings);
   }
   // An unknown terminal type: the ANSI sequences that nearly every terminal understands.
   profile->move_cursor = known ? Capability("cup", "") : "\x1b[%i%p1%d;%p2%dH";
