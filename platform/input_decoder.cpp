@@ -171,6 +171,7 @@ size_t InputDecoder::Push(const uint8_t* bytes, size_t count) {
     if (discarding_) {
       if (byte >= 0x20 && byte <= 0x3F) continue;
       discarding_ = false;
+      begun_known_ = false;
       if (byte >= 0x40 && byte <= 0x7E) continue;  // the overlong sequence's end
     }
     pending_[pending_count_++] = byte;
@@ -180,12 +181,16 @@ size_t InputDecoder::Push(const uint8_t* bytes, size_t count) {
 }
 
 void InputDecoder::Expire(int64_t now_ms) {
-  if (pending_count_ == 0) return;
+  if (pending_count_ == 0 && !discarding_) return;
   if (!begun_known_) {
     begun_known_ = true;
     begun_ms_ = now_ms;
   }
-  if (now_ms - begun_ms_ >= setup_.escape_wait_ms) Resolve(true);
+  if (now_ms - begun_ms_ < setup_.escape_wait_ms) return;
+  // What comes after the wait is new input, also behind an overlong sequence.
+  discarding_ = false;
+  Resolve(true);
+  begun_known_ = false;
 }
 
 void InputDecoder::Finish() {
@@ -202,7 +207,7 @@ bool InputDecoder::Next(InputEvent* event) {
 }
 
 int InputDecoder::TimeLeft(int64_t now_ms) const {
-  if (pending_count_ == 0) return -1;
+  if (pending_count_ == 0 && !discarding_) return -1;
   if (!begun_known_) return setup_.escape_wait_ms;
   int64_t left = begun_ms_ + setup_.escape_wait_ms - now_ms;
   return left > 0 ? static_cast<int>(left) : 0;

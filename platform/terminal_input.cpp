@@ -64,6 +64,7 @@ void TerminalInput::QueryKeyboardProtocol() {
 }
 
 void TerminalInput::Stop() {
+  stopped_ = true;
   if (mouse_enabled_) {
     WriteControl(kMouseReportsOff);
     mouse_enabled_ = false;
@@ -98,14 +99,13 @@ void TerminalInput::EnableMouseReports() {
 }
 
 void TerminalInput::TakeAnswers() {
-  if (!query_pending_) return;
-  if (decoder_.KeyboardProtocolAnswered() && !protocol_on_) {
+  if (decoder_.KeyboardProtocolAnswered() && !protocol_on_ && !stopped_) {
     // Set first: a signal from now on pops what is about to be pushed.
     if (protocol_flag_ != nullptr) *protocol_flag_ = 1;
     WriteControl(kKeyboardProtocolPush);
     protocol_on_ = true;
   }
-  if (decoder_.DeviceAttributesAnswered()) query_pending_ = false;
+  if (query_pending_ && decoder_.DeviceAttributesAnswered()) query_pending_ = false;
 }
 
 bool TerminalInput::TakeEvent(InputEvent* event) {

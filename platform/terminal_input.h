@@ -79,6 +79,7 @@ class TerminalInput final : public InputSource {
   bool closed_ = false;
   bool query_pending_ = false;
   bool protocol_on_ = false;
+  bool stopped_ = false;  // given back for good: nothing is pushed again
   uint8_t buffer_[512] = {};
   size_t buffer_start_ = 0;
   size_t buffer_end_ = 0;
