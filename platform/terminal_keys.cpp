@@ -3,7 +3,6 @@
 #include <curses.h>
 #include <term.h>
 
-#include <cstdio>
 #include <cstring>
 
 #include "platform/cp437.h"
@@ -132,43 +131,62 @@ PcCodes CharacterCodes(uint32_t character, uint8_t modifiers, bool cp437) {
   return WithAlt(code, modifiers);
 }
 
+namespace {
+
+void AddKeyString(KeyStrings* keys, const char* value, uint16_t code) {
+  if (value == nullptr || value == reinterpret_cast<const char*>(-1)) return;
+  size_t length = std::strlen(value);
+  bool sequence = value[0] == '\x1b' || static_cast<uint8_t>(value[0]) == 0x9B;
+  if (!sequence || length < 2 || length > sizeof(KeyString::bytes)) return;
+  if (keys->count == KeyStrings::kCapacity) return;
+  KeyString& entry = keys->entries[keys->count++];
+  entry.length = static_cast<uint8_t>(length);
+  std::memcpy(entry.bytes, value, length);
+  entry.code = code;
+}
+
+}  // namespace
+
 void ReadTerminfoKeyStrings(KeyStrings* keys) {
-  struct Named {
-    const char* name;
-    uint16_t code;
-  };
-  static constexpr Named kNamed[] = {
-      {"kcuu1", kKeyUp},      {"kcud1", kKeyDown},       {"kcub1", kKeyLeft},
-      {"kcuf1", kKeyRight},   {"khome", kKeyHome},       {"kend", kKeyEnd},
-      {"kpp", kKeyPageUp},    {"knp", kKeyPageDown},     {"kich1", kKeyInsert},
-      {"kdch1", kKeyDelete},  {"kent", kKeyEnter},       {"kcbt", 0x0F00},
-      {"kfnd", kKeyHome},     {"kslt", kKeyEnd},         {"kbeg", kNoKey},
-      {"kUP5", 0x8D00},       {"kDN5", 0x9100},          {"kLFT5", kKeyCtrlLeft},
-      {"kRIT5", kKeyCtrlRight}, {"kHOM5", kKeyCtrlHome}, {"kEND5", kKeyCtrlEnd},
-      {"kPRV5", 0x8400},      {"kNXT5", 0x7600},         {"kIC5", 0x9200},
-      {"kDC5", 0x9300},
-  };
   keys->count = 0;
-  auto add = [keys](const char* name, uint16_t code) {
-    const char* value = tigetstr(name);
-    if (value == nullptr || value == reinterpret_cast<char*>(-1)) return;
-    size_t length = std::strlen(value);
-    bool sequence = value[0] == '\x1b' || static_cast<uint8_t>(value[0]) == 0x9B;
-    if (!sequence || length < 2 || length > sizeof(KeyString::bytes)) return;
-    if (keys->count == KeyStrings::kCapacity) return;
-    KeyString& entry = keys->entries[keys->count++];
-    entry.length = static_cast<uint8_t>(length);
-    std::memcpy(entry.bytes, value, length);
-    entry.code = code;
+  // The entry's strings are read in place (term.h's names index them):
+  // looking each up by name costs more than the rest of the start.
+  const struct {
+    const char* value;
+    uint16_t code;
+  } standard[] = {
+      {key_up, kKeyUp},       {key_down, kKeyDown},     {key_left, kKeyLeft},
+      {key_right, kKeyRight}, {key_home, kKeyHome},     {key_end, kKeyEnd},
+      {key_ppage, kKeyPageUp}, {key_npage, kKeyPageDown}, {key_ic, kKeyInsert},
+      {key_dc, kKeyDelete},   {key_enter, kKeyEnter},   {key_btab, 0x0F00},
+      {key_find, kKeyHome},   {key_select, kKeyEnd},    {key_beg, kNoKey},
   };
-  for (const Named& named : kNamed) add(named.name, named.code);
+  for (const auto& key : standard) AddKeyString(keys, key.value, key.code);
   // F1-F12, then the shifted (F13-F24), Ctrl (F25-F36) and Alt (F49-F60) ones.
+  const char* const functions[] = {key_f1, key_f2, key_f3, key_f4, key_f5, key_f6, key_f7, key_f8, key_f9, key_f10, key_f11, key_f12, key_f13, key_f14, key_f15, key_f16, key_f17, key_f18, key_f19, key_f20, key_f21, key_f22, key_f23, key_f24, key_f25, key_f26, key_f27, key_f28, key_f29, key_f30, key_f31, key_f32, key_f33, key_f34, key_f35, key_f36, key_f37, key_f38, key_f39, key_f40, key_f41, key_f42, key_f43, key_f44, key_f45, key_f46, key_f47, key_f48, key_f49, key_f50, key_f51, key_f52, key_f53, key_f54, key_f55, key_f56, key_f57, key_f58, key_f59, key_f60};
   for (int number = 1; number <= 60; ++number) {
     PcCodes codes = FunctionCodes(number, 0);
-    if (codes.count == 0) continue;
-    char name[8];
-    std::snprintf(name, sizeof name, "kf%d", number);
-    add(name, codes.code[0]);
+    if (codes.count == 1) AddKeyString(keys, functions[number - 1], codes.code[0]);
+  }
+  // Ctrl with the cursor and editing keys: names of xterm's extensions.
+  static constexpr struct {
+    const char* name;
+    uint16_t code;
+  } kExtended[] = {
+      {"kUP5", 0x8D00}, {"kDN5", 0x9100}, {"kLFT5", kKeyCtrlLeft}, {"kRIT5", kKeyCtrlRight},
+      {"kHOM5", kKeyCtrlHome}, {"kEND5", kKeyCtrlEnd}, {"kPRV5", 0x8400}, {"kNXT5", 0x7600},
+      {"kIC5", 0x9200}, {"kDC5", 0x9300},
+  };
+  const TERMTYPE* entry = reinterpret_cast<const TERMTYPE*>(cur_term);
+  if (entry == nullptr) return;
+  int first = entry->num_Strings - entry->ext_Strings;
+  for (int i = 0; i < entry->ext_Strings; ++i) {
+    const char* name = entry->ext_Names[entry->ext_Booleans + entry->ext_Numbers + i];
+    size_t length = name != nullptr ? std::strlen(name) : 0;
+    if (length < 4 || name[0] != 'k' || name[length - 1] != '5') continue;
+    for (const auto& key : kExtended) {
+      if (std::strcmp(name, key.name) == 0) AddKeyString(keys, entry->Strings[first + i], key.code);
+    }
   }
 }
 

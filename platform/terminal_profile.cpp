@@ -112,7 +112,7 @@ bool LoadTerminalProfile(const char* term, TerminalProfile* profile) {
   if (known) {
     if (tigetstr("cup") == nullptr || tigetstr("cup") == reinterpret_cast<char*>(-1)) return false;
     profile->last_cell_scrolls = tigetflag("am") > 0 && tigetflag("xenl") <= 0;
-    char* mouse = tigetstr("kmous");
+    const char* mouse = key_mouse;  // read in place: a lookup by name costs a search
     profile->has_mouse = mouse != nullptr && mouse != reinterpret_cast<char*>(-1) && *mouse != '\0';
     ReadTerminfoKeyStrings(&profile->key_strings);
   }

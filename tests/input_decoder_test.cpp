@@ -118,6 +118,15 @@ TEST(InputDecoderTest, KeyStringsOfTheTerminfoEntry) {
   // The Linux console's F1-F5 end at a byte that closes any other sequence.
   ExpectCases(Profile("linux"), {{"\x1b[[A", "3B00"}, {"\x1b[[E", "3F00"}, {"\x1b[[Aq", "3B00 1071"},
                                  {"\x1b[A", "4800"}, {"\x1b[1~", "4700"}});
+  // xterm's entry names Ctrl with the cursor keys among its extensions.
+  TerminalProfile xterm = Profile("xterm-256color");
+  bool ctrl_left = false;
+  for (uint8_t i = 0; i < xterm.key_strings.count; ++i) {
+    const KeyString& key = xterm.key_strings.entries[i];
+    if (std::string(key.bytes, key.length) == "\x1b[1;5D") ctrl_left = key.code == 0x7300;
+  }
+  EXPECT_TRUE(ctrl_left);
+  EXPECT_GT(xterm.key_strings.count, 40);
 }
 
 TEST(InputDecoderTest, ProgressiveKeyboardProtocolKeys) {
