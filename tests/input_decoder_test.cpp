@@ -139,7 +139,8 @@ TEST(InputDecoderTest, ProgressiveKeyboardProtocolKeys) {
                {"\x1b[57419;5u", "8D00"}, {"\x1b[57441u", ""},  // a modifier key alone
                {"\x1b[97;5:3u", ""},  // a release
                {"\x1b[;5u", ""}, {"\x1b[u", ""}});
-  InputDecoder decoder(SetupOf(Profile("xterm-256color")));
+  TerminalProfile xterm = Profile("xterm-256color");
+  InputDecoder decoder(SetupOf(xterm));
   EXPECT_EQ(Feed(decoder, "\x1b[?62;22c"), "");
   EXPECT_TRUE(decoder.DeviceAttributesAnswered());
   EXPECT_FALSE(decoder.KeyboardProtocolAnswered());
@@ -185,7 +186,8 @@ TEST(InputDecoderTest, MalformedInputIsDroppedWholeWithoutLosingWhatFollows) {
 }
 
 TEST(InputDecoderTest, MouseReportsGiveCellsAndTheButtonsHeldAfterEachEvent) {
-  InputDecoder decoder(SetupOf(Profile("xterm-256color")));
+  TerminalProfile xterm = Profile("xterm-256color");
+  InputDecoder decoder(SetupOf(xterm));
   const Case cases[] = {
       {"\x1b[<35;3;4M", "m3,4,0"},   // motion, nothing held
       {"\x1b[<0;10;5M", "m10,5,1"},  // left down
@@ -240,7 +242,8 @@ TEST(InputDecoderTest, EscTimingAndSequencesSplitAcrossReads) {
       {"the next sequence waits anew", {{0, "\x1b[1"}, {30, "A\x1b"}, {60, ""}, {70, "[B"}}, "4800 5000"},
   };
   for (const TimedCase& c : cases) {
-    InputDecoder decoder(SetupOf(Profile("xterm-256color")));
+    TerminalProfile xterm = Profile("xterm-256color");
+    InputDecoder decoder(SetupOf(xterm));
     std::string events;
     for (const Read& read : c.reads) {
       std::string bytes = read.bytes;
@@ -253,7 +256,8 @@ TEST(InputDecoderTest, EscTimingAndSequencesSplitAcrossReads) {
 }
 
 TEST(InputDecoderTest, TimeLeftAndWhatCountsAsABegunKey) {
-  InputDecoder decoder(SetupOf(Profile("xterm-256color")));
+  TerminalProfile xterm = Profile("xterm-256color");
+  InputDecoder decoder(SetupOf(xterm));
   EXPECT_EQ(decoder.TimeLeft(0), -1);
   EXPECT_FALSE(decoder.KeyBegun());
   Feed(decoder, "\x1b");
@@ -273,12 +277,13 @@ TEST(InputDecoderTest, TimeLeftAndWhatCountsAsABegunKey) {
 }
 
 TEST(InputDecoderTest, PushStopsWhileEventsWaitAndLosesNothing) {
-  InputDecoder decoder(SetupOf(Profile("xterm-256color")));
+  TerminalProfile xterm = Profile("xterm-256color");
+  InputDecoder decoder(SetupOf(xterm));
   std::string burst;
   for (int i = 0; i < 500; ++i) burst += "\x1b[<35;7;9M";
   burst += "q";
   EXPECT_LT(decoder.Push(reinterpret_cast<const uint8_t*>(burst.data()), burst.size()), burst.size());
-  InputDecoder fresh(SetupOf(Profile("xterm-256color")));
+  InputDecoder fresh(SetupOf(xterm));
   std::string events = Feed(fresh, burst);
   std::string expected;
   for (int i = 0; i < 500; ++i) expected += "m7,9,0 ";
