@@ -6,8 +6,8 @@
 #include <string>
 
 #include "fuzz/support/fuzz_support.h"
-#include "platform/input_decoder.h"
-#include "platform/terminal_profile.h"
+#include "posix/input_decoder.h"
+#include "posix/terminal_profile.h"
 
 using namespace kintu;
 

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "common/short_string.h"
+#include "base/short_string.h"
 #include "tests/support/image_file.h"
 #include "tests/support/pty_session.h"
 #include "tests/support/temp_dir.h"
@@ -139,6 +139,25 @@ TEST_F(FaultTest, BuildModeFileErrorsAreFatalWithTheirNumbers) {
   EXPECT_TRUE(missing.ScreenContains("Runtime error 003 at " + prefix_ + "K.CFG."))
       << missing.ScreenText();
   ExpectTerminalGivenBack(missing, "Runtime error");
+}
+
+// A shortcut file link that another user planted: root's build must not
+// follow it onto a file of someone else.
+TEST_F(FaultTest, BuildRefusesAShortcutFileLinkOfAnotherOwner) {
+  if (geteuid() != 0) GTEST_SKIP() << "changing a link's owner needs root";
+  Menu({1});
+  dir_.Write("secret", "root only\n");
+  ASSERT_EQ(symlink("secret", dir_.File("MK.CFG").c_str()), 0);
+  ASSERT_EQ(lchown(dir_.File("MK.CFG").c_str(), 4321, 4321), 0);
+  PtySession session;
+  ASSERT_TRUE(session.Start(kKintu, {"build"}, Options()));
+  ASSERT_TRUE(session.WaitExit());
+  EXPECT_EQ(session.ExitCode(), 5);
+  EXPECT_TRUE(session.ScreenContains("Runtime error 005 at " + prefix_ + "K.CFG."))
+      << session.ScreenText();
+  EXPECT_EQ(dir_.Read("secret"), "root only\n");
+  EXPECT_EQ(FileNames(dir_.path()),
+            (std::vector<std::string>{"M01.BAT", "MK.CFG", "image.bin", "secret"}));
 }
 
 // Writes beyond limit bytes fail as on a full disk. The signal the kernel

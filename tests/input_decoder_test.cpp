@@ -1,7 +1,7 @@
 // The input decoder as tables of cases: bytes (and times) in, PC key codes
 // and mouse events out. Events print as "4800" for a key and "m3,4,1" for
 // a mouse event (column, row, buttons held).
-#include "platform/input_decoder.h"
+#include "posix/input_decoder.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/terminal_profile.h"
+#include "posix/terminal_profile.h"
 
 namespace kintu {
 namespace {

@@ -2,7 +2,7 @@
 // Esc after its wait, time limits and the end of the input, bursts, and the
 // keys of a real pseudo terminal in raw mode. The decoding itself is in
 // input_decoder_test.cpp.
-#include "platform/terminal_input.h"
+#include "posix/terminal_input.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -14,13 +14,13 @@
 #include <thread>
 #include <vector>
 
-#include "common/program_end.h"
-#include "platform/key_codes.h"
-#include "platform/keyboard.h"
-#include "platform/mouse.h"
-#include "platform/posix_program.h"
-#include "platform/system_clock.h"
-#include "platform/terminal_profile.h"
+#include "textscreen/program_end.h"
+#include "textscreen/key_codes.h"
+#include "textscreen/keyboard.h"
+#include "textscreen/mouse.h"
+#include "posix/posix_program.h"
+#include "posix/system_clock.h"
+#include "posix/terminal_profile.h"
 #include "tests/support/pty_session.h"
 
 namespace kintu {

@@ -1,7 +1,7 @@
 // The program's hold on the terminal: raw modes while it runs, and the
 // terminal given back as it was at every kind of end, the last picture
 // left standing.
-#include "platform/posix_program.h"
+#include "posix/posix_program.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -12,13 +12,13 @@
 #include <cstring>
 #include <string>
 
-#include "common/program_end.h"
-#include "platform/backend.h"
-#include "platform/key_codes.h"
-#include "platform/keyboard.h"
-#include "platform/mouse.h"
-#include "platform/windows.h"
 #include "tests/support/pty_session.h"
+#include "textscreen/backend.h"
+#include "textscreen/key_codes.h"
+#include "textscreen/keyboard.h"
+#include "textscreen/mouse.h"
+#include "textscreen/program_end.h"
+#include "textscreen/windows.h"
 
 namespace kintu {
 namespace {
@@ -188,6 +188,32 @@ TEST(TerminalTypeTest, TerminfoDecidesWhatIsSent) {
     EXPECT_EQ(Contains(session.Output(), "\x1b[1 q"), c.cursor_style);
     EXPECT_TRUE(SameTerminalModes(session.TermiosAtStart(), session.TermiosNow()));
   }
+}
+
+TEST(TerminalTypeTest, Vt100DrawsFramesWithoutPaddingAndEndsOutOfLineDrawing) {
+  PtySession session;
+  PtyOptions options;
+  options.environment = {"TERM=vt100", "LC_ALL=C"};
+  ASSERT_TRUE(session.StartFunction(
+      [] {
+        if (!StartTerminal()) return 3;
+        ScreenWrite("\xC9\xCD\xBB KINTU READY", 3, 10, 0x1F);
+        ScreenWrite("\xC4", 25, 80, 0x1F);  // the picture ends with a line
+        MoveCursor(6, 1);
+        PresentScreen();
+        RestoreTerminal();
+        // What the shell writes next is plain text again.
+        const char after[] = "\r\nqx\r\n";
+        return write(STDOUT_FILENO, after, sizeof after - 1) > 0 ? 0 : 4;
+      },
+      options));
+  ASSERT_TRUE(session.WaitExit());
+  EXPECT_EQ(session.ExitCode(), 0);
+  const std::string frame = "\u250c\u2500\u2510 KINTU READY ";
+  EXPECT_EQ(session.Row(3).substr(9, frame.size()), frame);
+  EXPECT_EQ(session.Row(7).substr(0, 3), "qx ");
+  EXPECT_EQ(session.Output().find("$<"), std::string::npos);
+  EXPECT_TRUE(SameTerminalModes(session.TermiosAtStart(), session.TermiosNow()));
 }
 
 TEST_F(TerminalModesTest, ResizeRepaintsWhatFits) {
