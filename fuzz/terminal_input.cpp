@@ -7,6 +7,7 @@
 
 #include "fuzz/support/fuzz_support.h"
 #include "posix/input_decoder.h"
+#include "posix/terminal_input.h"
 #include "posix/terminal_profile.h"
 
 using namespace kintu;
@@ -56,10 +57,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzzing::Input input(data, size);
   uint8_t mode = input.Byte();
   const TerminalProfile& profile = Profile(mode & 1);
-  DecoderSetup setup;
-  setup.utf8 = profile.utf8;
-  setup.high_bytes = profile.typed_high_byte;
-  setup.key_strings = mode & 2 ? &profile.key_strings : nullptr;
+  DecoderSetup setup = DecoderSetupFor(profile);
+  if ((mode & 2) == 0) setup.key_strings = nullptr;
   setup.escape_wait_ms = mode & 4 ? 0 : 50;
   InputDecoder decoder(setup);
   int64_t now = 0;

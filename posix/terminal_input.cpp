@@ -26,7 +26,9 @@ int64_t NowMs() {
   return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
-DecoderSetup SetupFor(const TerminalProfile& profile) {
+}  // namespace
+
+DecoderSetup DecoderSetupFor(const TerminalProfile& profile) {
   DecoderSetup setup;
   setup.utf8 = profile.utf8;
   setup.high_bytes = profile.typed_high_byte;
@@ -34,11 +36,9 @@ DecoderSetup SetupFor(const TerminalProfile& profile) {
   return setup;
 }
 
-}  // namespace
-
 TerminalInput::TerminalInput(int input_fd, int output_fd, const TerminalProfile& profile, int wake_fd,
                              WakeFunction on_wake, volatile sig_atomic_t* protocol_flag)
-    : decoder_(SetupFor(profile)), input_fd_(input_fd), output_fd_(output_fd), wake_fd_(wake_fd),
+    : decoder_(DecoderSetupFor(profile)), input_fd_(input_fd), output_fd_(output_fd), wake_fd_(wake_fd),
       on_wake_(on_wake), profile_(profile), protocol_flag_(protocol_flag) {
   mouse_present_ = profile.has_mouse && std::getenv("KINTU_NOMOUSE") == nullptr;
   WriteControl(profile.keypad_on.c_str());

@@ -20,6 +20,9 @@
 
 namespace kintu {
 
+// The decoder's setup for a terminal (it points into the profile).
+DecoderSetup DecoderSetupFor(const TerminalProfile& profile);
+
 // Called with each byte that arrives on the wake descriptor.
 using WakeFunction = void (*)(char byte);
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "posix/terminal_input.h"
 #include "posix/terminal_profile.h"
 
 namespace kintu {
@@ -49,13 +50,6 @@ TerminalProfile Profile(const char* term, const char* codeset = "UTF-8") {
   return profile;
 }
 
-DecoderSetup SetupOf(const TerminalProfile& profile) {
-  DecoderSetup setup;
-  setup.utf8 = profile.utf8;
-  setup.high_bytes = profile.typed_high_byte;
-  setup.key_strings = &profile.key_strings;
-  return setup;
-}
 
 struct Case {
   std::string bytes;
@@ -64,7 +58,7 @@ struct Case {
 
 void ExpectCases(const TerminalProfile& profile, const std::vector<Case>& cases) {
   for (const Case& c : cases) {
-    InputDecoder decoder(SetupOf(profile));
+    InputDecoder decoder(DecoderSetupFor(profile));
     EXPECT_EQ(Feed(decoder, c.bytes), c.events) << testing::PrintToString(c.bytes);
     // Nothing stays begun: each case is whole.
     EXPECT_EQ(decoder.TimeLeft(0), -1) << testing::PrintToString(c.bytes);
@@ -140,7 +134,7 @@ TEST(InputDecoderTest, ProgressiveKeyboardProtocolKeys) {
                {"\x1b[97;5:3u", ""},  // a release
                {"\x1b[;5u", ""}, {"\x1b[u", ""}});
   TerminalProfile xterm = Profile("xterm-256color");
-  InputDecoder decoder(SetupOf(xterm));
+  InputDecoder decoder(DecoderSetupFor(xterm));
   EXPECT_EQ(Feed(decoder, "\x1b[?62;22c"), "");
   EXPECT_TRUE(decoder.DeviceAttributesAnswered());
   EXPECT_FALSE(decoder.KeyboardProtocolAnswered());
@@ -187,7 +181,7 @@ TEST(InputDecoderTest, MalformedInputIsDroppedWholeWithoutLosingWhatFollows) {
 
 TEST(InputDecoderTest, MouseReportsGiveCellsAndTheButtonsHeldAfterEachEvent) {
   TerminalProfile xterm = Profile("xterm-256color");
-  InputDecoder decoder(SetupOf(xterm));
+  InputDecoder decoder(DecoderSetupFor(xterm));
   const Case cases[] = {
       {"\x1b[<35;3;4M", "m3,4,0"},   // motion, nothing held
       {"\x1b[<0;10;5M", "m10,5,1"},  // left down
@@ -243,7 +237,7 @@ TEST(InputDecoderTest, EscTimingAndSequencesSplitAcrossReads) {
   };
   for (const TimedCase& c : cases) {
     TerminalProfile xterm = Profile("xterm-256color");
-    InputDecoder decoder(SetupOf(xterm));
+    InputDecoder decoder(DecoderSetupFor(xterm));
     std::string events;
     for (const Read& read : c.reads) {
       std::string bytes = read.bytes;
@@ -257,7 +251,7 @@ TEST(InputDecoderTest, EscTimingAndSequencesSplitAcrossReads) {
 
 TEST(InputDecoderTest, TimeLeftAndWhatCountsAsABegunKey) {
   TerminalProfile xterm = Profile("xterm-256color");
-  InputDecoder decoder(SetupOf(xterm));
+  InputDecoder decoder(DecoderSetupFor(xterm));
   EXPECT_EQ(decoder.TimeLeft(0), -1);
   EXPECT_FALSE(decoder.KeyBegun());
   Feed(decoder, "\x1b");
@@ -278,12 +272,12 @@ TEST(InputDecoderTest, TimeLeftAndWhatCountsAsABegunKey) {
 
 TEST(InputDecoderTest, PushStopsWhileEventsWaitAndLosesNothing) {
   TerminalProfile xterm = Profile("xterm-256color");
-  InputDecoder decoder(SetupOf(xterm));
+  InputDecoder decoder(DecoderSetupFor(xterm));
   std::string burst;
   for (int i = 0; i < 500; ++i) burst += "\x1b[<35;7;9M";
   burst += "q";
   EXPECT_LT(decoder.Push(reinterpret_cast<const uint8_t*>(burst.data()), burst.size()), burst.size());
-  InputDecoder fresh(SetupOf(xterm));
+  InputDecoder fresh(DecoderSetupFor(xterm));
   std::string events = Feed(fresh, burst);
   std::string expected;
   for (int i = 0; i < 500; ++i) expected += "m7,9,0 ";
