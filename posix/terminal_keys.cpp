@@ -131,6 +131,92 @@ PcCodes CharacterCodes(uint32_t character, uint8_t modifiers, bool cp437) {
   return WithAlt(code, modifiers);
 }
 
+// Keys of the vt220 form, Esc [ number ~.
+PcCodes TildeKeyCodes(uint16_t number, uint8_t modifiers) {
+  switch (number) {
+    case 1: case 7: return SymbolCodes(KeySymbol::kHome, modifiers);
+    case 2: return SymbolCodes(KeySymbol::kInsert, modifiers);
+    case 3: return SymbolCodes(KeySymbol::kDelete, modifiers);
+    case 4: case 8: return SymbolCodes(KeySymbol::kEnd, modifiers);
+    case 5: return SymbolCodes(KeySymbol::kPageUp, modifiers);
+    case 6: return SymbolCodes(KeySymbol::kPageDown, modifiers);
+    default: break;
+  }
+  // F1-F20 with the gaps of the vt220's keyboard.
+  static constexpr uint8_t kFunctionOf[35] = {0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  1,
+                                              2,  3,  4,  5,  0,  6,  7,  8,  9,  10, 0,  11,
+                                              12, 13, 14, 0,  15, 16, 0,  17, 18, 19, 20};
+  if (number >= sizeof kFunctionOf || kFunctionOf[number] == 0) return PcCodes();
+  return FunctionCodes(kFunctionOf[number], modifiers);
+}
+
+// The final byte of a cursor or function key: Esc [ 1 ; mods X or Esc O X.
+bool LetterKeyCodes(char final_byte, uint8_t modifiers, PcCodes* codes) {
+  switch (final_byte) {
+    case 'A': *codes = SymbolCodes(KeySymbol::kUp, modifiers); return true;
+    case 'B': *codes = SymbolCodes(KeySymbol::kDown, modifiers); return true;
+    case 'C': *codes = SymbolCodes(KeySymbol::kRight, modifiers); return true;
+    case 'D': *codes = SymbolCodes(KeySymbol::kLeft, modifiers); return true;
+    case 'H': *codes = SymbolCodes(KeySymbol::kHome, modifiers); return true;
+    case 'F': *codes = SymbolCodes(KeySymbol::kEnd, modifiers); return true;
+    case 'E': *codes = PcCodes(); return true;  // the keypad's middle key
+    case 'P': case 'Q': case 'R': case 'S':
+      *codes = FunctionCodes(final_byte - 'P' + 1, modifiers);
+      return true;
+    default: return false;
+  }
+}
+
+// The keypad in application mode (Esc O p is 0 ...), as the characters.
+int KeypadCharacter(char final_byte) {
+  if (final_byte >= 'p' && final_byte <= 'y') return '0' + (final_byte - 'p');
+  static constexpr char kOthers[] = "*+,-./";
+  if (final_byte >= 'j' && final_byte <= 'o') return kOthers[final_byte - 'j'];
+  return final_byte == 'X' ? '=' : -1;
+}
+
+// The modifiers of a key sequence's parameter (1 + Shift 1, Alt 2, Ctrl 4,
+// Meta 8; Caps Lock and Num Lock above are not modifiers of a PC key).
+uint8_t ModifiersOf(uint16_t parameter) {
+  return parameter >= 1 ? static_cast<uint8_t>((parameter - 1) & 0x0F) : 0;
+}
+
+namespace {
+
+// The functional keys of the progressive keyboard protocol that a PC has.
+PcCodes ProtocolFunctionalCodes(uint32_t code, uint8_t modifiers) {
+  if (code >= 57399 && code <= 57408) return CharacterCodes('0' + (code - 57399), modifiers);
+  if (code >= 57376 && code <= 57398) return FunctionCodes(static_cast<int>(code - 57376 + 13), modifiers);
+  static constexpr char kKeypadText[] = "./*-+";
+  if (code >= 57409 && code <= 57413) return CharacterCodes(static_cast<uint8_t>(kKeypadText[code - 57409]), modifiers);
+  static constexpr KeySymbol kKeypadSymbols[] = {
+      KeySymbol::kEnter, KeySymbol::kBegin /* = */, KeySymbol::kBegin /* separator */,
+      KeySymbol::kLeft, KeySymbol::kRight, KeySymbol::kUp, KeySymbol::kDown, KeySymbol::kPageUp,
+      KeySymbol::kPageDown, KeySymbol::kHome, KeySymbol::kEnd, KeySymbol::kInsert,
+      KeySymbol::kDelete, KeySymbol::kBegin};
+  if (code == 57415) return CharacterCodes('=', modifiers);
+  if (code >= 57414 && code <= 57427) return SymbolCodes(kKeypadSymbols[code - 57414], modifiers);
+  return PcCodes();  // media keys, modifier keys and the like
+}
+
+}  // namespace
+
+// A key of the progressive keyboard protocol: Esc [ code ; modifiers u.
+PcCodes ProtocolKeyCodes(uint32_t code, uint8_t modifiers) {
+  switch (code) {
+    case 27: return SymbolCodes(KeySymbol::kEscape, modifiers);
+    case 13: return SymbolCodes(KeySymbol::kEnter, modifiers);
+    case 9: return SymbolCodes(KeySymbol::kTab, modifiers);
+    case 127: case 8: return SymbolCodes(KeySymbol::kBackspace, modifiers);
+    case 32: return SymbolCodes(KeySymbol::kSpace, modifiers);
+    default: break;
+  }
+  if (code >= 57344 && code <= 63743) return ProtocolFunctionalCodes(code, modifiers);
+  // Shift with a letter, as a key of its own.
+  if ((modifiers & kShift) != 0 && code >= 'a' && code <= 'z') code -= 0x20;
+  return CharacterCodes(code, modifiers);
+}
+
 namespace {
 
 void AddKeyString(KeyStrings* keys, const char* value, uint16_t code) {

@@ -37,6 +37,21 @@ PcCodes FunctionCodes(int number, uint8_t modifiers);
 // true) with modifiers; control characters as the keys that type them.
 PcCodes CharacterCodes(uint32_t character, uint8_t modifiers, bool cp437 = false);
 
+// The keys of control sequences. Esc [ number ; modifiers ~ (the vt220's
+// editing and function keys):
+PcCodes TildeKeyCodes(uint16_t number, uint8_t modifiers);
+// The final byte of Esc [ 1 ; modifiers X or Esc O X (cursor keys, Home,
+// End, F1-F4); false for another byte.
+bool LetterKeyCodes(char final_byte, uint8_t modifiers, PcCodes* codes);
+// The keypad in application mode (Esc O p is 0 ...): the character, or -1.
+int KeypadCharacter(char final_byte);
+// The modifiers of a sequence's parameter (1 + Shift 1, Alt 2, Ctrl 4,
+// Meta 8; Caps Lock and Num Lock above are no modifiers of a PC key).
+uint8_t ModifiersOf(uint16_t parameter);
+// A key of the progressive keyboard protocol: its code (Unicode, or one of
+// the protocol's functional keys) with modifiers.
+PcCodes ProtocolKeyCodes(uint32_t code, uint8_t modifiers);
+
 // One key string of the terminfo entry and the PC code it gives.
 struct KeyString {
   uint8_t length = 0;
