@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/support/headless.h"
+#include "tests/support/program_state.h"
 #include "textscreen/backend.h"
 #include "textscreen/key_codes.h"
 #include "textscreen/keyboard.h"
@@ -59,15 +60,14 @@ struct Outcome {
 class LineEditorTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    InstallBackends(Backends{});
-    TheEditSettings() = EditSettings();
+    FreshProgramState();
     TheEditSettings().ReadKey = ScriptedKey;
     g_keys.clear();
     g_reads.clear();
     g_ran_out = false;
   }
   void TearDown() override {
-    TheEditSettings() = EditSettings();
+    FreshProgramState();
     EXPECT_FALSE(g_ran_out) << "the editor read more keys than the script held";
   }
 
@@ -356,7 +356,8 @@ TEST_F(LineEditorTest, StateMachineKeepsPositionWithinTheText) {
 // The editor's own key reader against the headless keyboard and mouse.
 class EditMouseTest : public ::testing::Test {
  protected:
-  void TearDown() override { TheEditSettings() = EditSettings(); }
+  void SetUp() override { FreshProgramState(); }
+  void TearDown() override { FreshProgramState(); }
 
   Outcome Edit(const char* initial) {
     ShortString text(initial);
@@ -369,7 +370,6 @@ class EditMouseTest : public ::testing::Test {
 TEST_F(EditMouseTest, WithoutMouseDriverTheKeyboardReaderStays) {
   HeadlessBackend backend(false);
   backend.Install();
-  TheEditSettings() = EditSettings();
   EnableEditMouse();
   EXPECT_FALSE(TheEditSettings().MouseButtonsAsKeys);
   EXPECT_EQ(TheEditSettings().ReadKey, &GetKeyCode);
@@ -382,7 +382,6 @@ TEST_F(EditMouseTest, WithoutMouseDriverTheKeyboardReaderStays) {
 TEST_F(EditMouseTest, ButtonsActAsKeysOnceEnabled) {
   HeadlessBackend backend(true);
   backend.Install();
-  TheEditSettings() = EditSettings();
   EnableEditMouse();
   EnableEditMouse();
   EXPECT_TRUE(TheEditSettings().MouseButtonsAsKeys);
@@ -417,7 +416,6 @@ TEST_F(EditMouseTest, ButtonsActAsKeysOnceEnabled) {
 TEST_F(EditMouseTest, PointerIsHiddenWhileDrawingAndShownAfter) {
   HeadlessBackend backend(true);
   backend.Install();
-  TheEditSettings() = EditSettings();
   EnableEditMouse();
   backend.PushMouse(4, 3, 0);  // the pointer's cell becomes known
   ShowPointer();
