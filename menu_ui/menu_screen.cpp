@@ -137,7 +137,7 @@ ShortString TimeText(uint8_t hour, uint8_t minute, uint8_t second) {
 
 void SetUpMenuScreen() {
   SetCursorShape(CursorShape::kInvisible);
-  SetIdleHook(ShowClock);
+  SetIdleHook(ShowClockHook);
   CloseEarlierMenuScreen();
   MenuScreen& screen = TheMenuScreen();
   OpenOrEnd(1, 1, 80, 25, false, false, kTitleBarAttribute, kTitleTextAttribute,
@@ -165,6 +165,8 @@ void ShowClock() {
   ScreenWrite(DateText(now.year, now.month, now.day, now.day_of_week), 4, 2, kTitleTextAttribute);
   ScreenWrite(TimeText(now.hour, now.minute, now.second), 4, 69, kTitleTextAttribute);
 }
+
+void ShowClockHook(void* /*context*/) { ShowClock(); }
 
 void ShowEntryDetail(const MenuTable& table, uint16_t index) {
   ShortString text(" F1-Help F2-Info Enter-");

@@ -25,6 +25,8 @@ void ShowBuildingNotice();
 void ShowTitle(const ShortString& title);
 // Today's date and the time of day on row 4.
 void ShowClock();
+// ShowClock as the keyboard's idle hook.
+void ShowClockHook(void* context);
 // The status line for the menu entry index (1-based).
 void ShowEntryDetail(const MenuTable& table, uint16_t index);
 // The information window for the menu entry choice; returns once a key or a

@@ -21,7 +21,7 @@ namespace {
 
 // The screen each time the viewer waits for a key.
 std::vector<Screen> shots;
-void TakeShot() { shots.push_back(TheScreen()); }
+void TakeShot(void* /*context*/) { shots.push_back(TheScreen()); }
 
 std::string Cells(const Screen& screen, int row, int column, int count) {
   std::string text;

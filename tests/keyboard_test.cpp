@@ -13,7 +13,7 @@ namespace kintu {
 namespace {
 
 int g_idle_calls = 0;
-void CountIdle() { ++g_idle_calls; }
+void CountIdle(void* calls) { ++*static_cast<int*>(calls); }
 
 class KeyboardTest : public ::testing::Test {
  protected:
@@ -72,7 +72,7 @@ TEST_F(KeyboardTest, KeyWaitingLooksWithoutWaitingOrTakingTheKey) {
   EXPECT_EQ(backend_.ClockMilliseconds(), clock);  // no time passed, no timeout used
   EXPECT_EQ(backend_.PendingInput(), 1u);
   backend_.PushKey(kKeyEscape);
-  SetIdleHook(CountIdle);
+  SetIdleHook(CountIdle, &g_idle_calls);
   EXPECT_EQ(GetKeyCode(), kKeyEscape);  // the timeout passed first
   EXPECT_EQ(g_idle_calls, 2);
   backend_.PushKey(kKeyEnter);
@@ -82,7 +82,7 @@ TEST_F(KeyboardTest, KeyWaitingLooksWithoutWaitingOrTakingTheKey) {
 }
 
 TEST_F(KeyboardTest, IdleHookOnEveryPollAndOncePerCallAtLeast) {
-  SetIdleHook(CountIdle);
+  SetIdleHook(CountIdle, &g_idle_calls);
   backend_.SetDateTime(2026, 12, 5, 12, 0, 0, 250);
   backend_.PushTimeout(3);
   backend_.PushText("ab");
@@ -132,7 +132,7 @@ TEST_F(KeyboardTest, ClosedInputEndsTheProgramWithZero) {
 TEST_F(KeyboardTest, InsertBitAndResetToProgramStart) {
   SetInsertBit(true);
   SetBreakCheck(false);
-  SetIdleHook(CountIdle);
+  SetIdleHook(CountIdle, &g_idle_calls);
   EXPECT_TRUE(InsertBit());
   backend_.Install();
   EXPECT_FALSE(InsertBit());

@@ -81,7 +81,7 @@ class MenuScreenMouseTest : public MenuScreenTest {
 TEST_F(MenuScreenTest, SetUpDrawsTheMenuScreen) {
   DrawMenu();
   EXPECT_EQ(GetCursor().shape, CursorShape::kInvisible);
-  EXPECT_EQ(GetIdleHook(), &ShowClock);
+  EXPECT_EQ(GetIdleHook(), &ShowClockHook);
   EXPECT_EQ(OpenWindowCount(), 2u);
   EXPECT_EQ(TitleBarWindow(), CurrentWindow());
   EXPECT_TRUE(ScreenMatchesGolden("menu_screen"));

@@ -42,7 +42,7 @@ class StringSource final : public ByteSource {
 
 // Screens seen whenever the dialogue waited for a key.
 std::vector<Screen> g_snapshots;
-void Snapshot() { g_snapshots.push_back(TheScreen()); }
+void Snapshot(void* /*context*/) { g_snapshots.push_back(TheScreen()); }
 
 class ParameterRequestTest : public ::testing::Test {
  protected:

@@ -16,6 +16,7 @@ constexpr size_t kQueueSize = 16;
 
 struct KeyboardState {
   IdleHookFunction idle_hook = nullptr;
+  void* idle_context = nullptr;
   uint16_t queue[kQueueSize] = {};
   size_t head = 0;
   size_t count = 0;
@@ -67,10 +68,6 @@ int32_t MillisecondsToNextSecond() {
   return now.millisecond < 1000 ? 1000 - now.millisecond : 1;
 }
 
-void CallIdleHook() {
-  if (Keyboard().idle_hook != nullptr) Keyboard().idle_hook();
-}
-
 // The BIOS-level read: idle hook, idle call, look; until a key is there.
 uint16_t WaitForKeyCode() {
   for (;;) {
@@ -89,7 +86,14 @@ void WaitForInput() {
   HandleEvent(input->Wait(MillisecondsToNextSecond()));
 }
 
-void SetIdleHook(IdleHookFunction hook) { Keyboard().idle_hook = hook; }
+void CallIdleHook() {
+  if (Keyboard().idle_hook != nullptr) Keyboard().idle_hook(Keyboard().idle_context);
+}
+
+void SetIdleHook(IdleHookFunction hook, void* context) {
+  Keyboard().idle_hook = hook;
+  Keyboard().idle_context = context;
+}
 IdleHookFunction GetIdleHook() { return Keyboard().idle_hook; }
 
 uint8_t GetKey() {

@@ -7,8 +7,9 @@
 
 namespace kintu {
 
-using IdleHookFunction = void (*)();
-void SetIdleHook(IdleHookFunction hook);
+// Called while a key is awaited; handed the context it was set with.
+using IdleHookFunction = void (*)(void* context);
+void SetIdleHook(IdleHookFunction hook, void* context = nullptr);
 IdleHookFunction GetIdleHook();
 
 // One keyboard byte: an extended key gives 0, then its scan code.

@@ -17,6 +17,9 @@ void ResetMouseLayer(bool driver_present);
 // Takes one mouse event; true when it changed the buttons held.
 bool HandleMouseEvent(const InputEvent& event);
 
+// The keyboard's idle hook with its context, when one is set.
+void CallIdleHook();
+
 // Blocks until one input event came and was handled, or the clock's next
 // second began. Keys go into the keyboard queue, mouse events to the mouse
 // layer. Shows the screen first.

@@ -42,10 +42,6 @@ void ClampIntoLimit(uint8_t* column, uint8_t* row) {
   *row = Clamp(*row, limit.top, limit.bottom);
 }
 
-void CallIdleHook() {
-  if (GetIdleHook() != nullptr) GetIdleHook()();
-}
-
 }  // namespace
 
 bool HandleMouseEvent(const InputEvent& event) {
