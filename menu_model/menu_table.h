@@ -19,6 +19,17 @@ struct MenuEntry {
   bool NovellFlag = false;
   ShortString TargetPrefix;
   ShortString NovellText;
+
+  // Every field as a new entry has it, without writing the strings' unused room.
+  void Clear() {
+    TargetNumber = 0;
+    Number = 0;
+    Title.Clear();
+    Detail.Clear();
+    EscapeFlag = SubmenuFlag = NovellFlag = false;
+    TargetPrefix.Clear();
+    NovellText.Clear();
+  }
 };
 
 constexpr uint16_t kMenuCapacity = 49;

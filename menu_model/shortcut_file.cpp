@@ -48,7 +48,7 @@ void ReadTarget(const ShortString& line, MenuEntry& entry) {
 // The five lines of one entry. The slot starts from its defaults, so a field
 // the lines do not give never keeps a value of an earlier menu.
 void ReadEntry(TextReader& reader, MenuEntry& entry) {
-  entry = MenuEntry{};
+  entry.Clear();
   entry.Number = static_cast<uint8_t>(reader.ReadNumber());
   reader.ReadChar();  // the separator blank
   entry.Title = reader.ReadLine();
