@@ -98,8 +98,8 @@ std::vector<Entry> Contents(const std::string& listing) {
   return entries;
 }
 
-TEST(InstallTest, DebianPackageHoldsEverythingRunsAndPassesLintian) {
-  testing::TempDir work;
+// Makes the package of the build tree with CPack into out; *deb is its path.
+void BuildPackage(const testing::TempDir& work, std::string* deb) {
   ASSERT_EQ(RunShell("cpack -G DEB --config '" KINTU_BINARY_DIR "/CPackConfig.cmake' -B " + Quoted(work.File("out")) +
                      " >" + Quoted(work.File("cpack.log")) + " 2>&1"),
             0)
@@ -109,9 +109,11 @@ TEST(InstallTest, DebianPackageHoldsEverythingRunsAndPassesLintian) {
     if (item.path().extension() == ".deb") debs.push_back(item.path().string());
   }
   ASSERT_EQ(debs.size(), 1u) << work.Read("cpack.log");
-  const std::string deb = debs[0];
-  EXPECT_EQ(std::filesystem::path(deb).filename().string().rfind("kintu_" KINTU_PACKAGE_VERSION "_", 0), 0u) << deb;
+  *deb = debs[0];
+  EXPECT_EQ(std::filesystem::path(*deb).filename().string().rfind("kintu_" KINTU_PACKAGE_VERSION "_", 0), 0u) << *deb;
+}
 
+void ExpectControlFields(const std::string& deb) {
   std::string control;
   ASSERT_EQ(RunShell("dpkg-deb --field " + Quoted(deb) + " Package Version Section Maintainer Depends", &control), 0);
   std::printf("%s", control.c_str());
@@ -123,15 +125,20 @@ TEST(InstallTest, DebianPackageHoldsEverythingRunsAndPassesLintian) {
   ASSERT_NE(depends, std::string::npos);
   EXPECT_NE(control.substr(depends, control.find('\n', depends) - depends).find("libc6 (>= "), std::string::npos)
       << "Depends comes from the libraries linked";
+}
 
+// Every entry owned by root, with the modes Debian wants; the programs, the
+// manual pages, Debian's files, every example file of the tree (in whatever
+// folder of examples/) and the DOS files when the tree or the build has them.
+void ExpectContents(const std::string& deb) {
   std::string listing;
   ASSERT_EQ(RunShell("dpkg-deb --contents " + Quoted(deb), &listing), 0);
   std::vector<Entry> entries = Contents(listing);
-  auto find = [&](const std::string& path) -> const Entry* {
+  auto has = [&](const std::string& path) {
     for (const Entry& entry : entries) {
-      if (entry.path == path) return &entry;
+      if (entry.path == path) return true;
     }
-    return nullptr;
+    return false;
   };
   for (const Entry& entry : entries) {
     EXPECT_EQ(entry.owner, "root/root") << entry.path;
@@ -143,30 +150,54 @@ TEST(InstallTest, DebianPackageHoldsEverythingRunsAndPassesLintian) {
                          "usr/share/man/man1/kintu.1.gz", "usr/share/man/man1/kintu-env.1.gz",
                          "usr/share/man/man1/kintu-menu.1.gz", "usr/share/doc/kintu/copyright",
                          "usr/share/doc/kintu/changelog.Debian.gz"};
-  for (const char* file : files) EXPECT_NE(find(file), nullptr) << file;
-  // Every example file of the tree, in whatever folder of examples/.
-  const std::filesystem::path examples = KINTU_SOURCE_DIR "/examples";
-  for (const auto& item : std::filesystem::recursive_directory_iterator(examples)) {
-    std::string relative = std::filesystem::relative(item.path(), examples).string();
-    EXPECT_NE(find("usr/share/doc/kintu/examples/" + relative + (item.is_directory() ? "/" : "")), nullptr)
-        << relative;
+  for (const char* file : files) EXPECT_TRUE(has(file)) << file;
+  const struct {
+    const char* from;
+    const char* to;
+  } folders[] = {{"examples", "examples/"}, {"dos/examples", "examples/dos/"}};
+  for (const auto& folder : folders) {
+    const std::filesystem::path from = std::string(KINTU_SOURCE_DIR "/") + folder.from;
+    if (!std::filesystem::is_directory(from)) continue;
+    for (const auto& item : std::filesystem::recursive_directory_iterator(from)) {
+      std::string relative = std::filesystem::relative(item.path(), from).string();
+      EXPECT_TRUE(has("usr/share/doc/kintu/" + (folder.to + relative) + (item.is_directory() ? "/" : ""))) << relative;
+    }
   }
+  std::string dos_program;
+  RunShell("ls '" KINTU_BINARY_DIR "'/KINTU.EXE '" KINTU_BINARY_DIR "'/*/KINTU.EXE 2>/dev/null", &dos_program);
+  if (!dos_program.empty()) {
+    EXPECT_TRUE(has("usr/share/doc/kintu/examples/KINTU.EXE")) << dos_program;
+  }
+}
 
-  const std::string root = work.File("root");
-  ASSERT_EQ(RunShell("dpkg -x " + Quoted(deb) + " " + Quoted(root)), 0);
+// The installed tree under root: stripped programs, the changelog's latest
+// entry for this version, a copyright file in the machine-readable format.
+void ExpectInstalledFiles(const std::string& root) {
   for (const char* program : {"kintu", "kintu-env"}) {
     EXPECT_EQ(RunShell("readelf -S " + Quoted(root + "/usr/bin/" + program) + " | grep -q -e symtab -e debug_"), 1)
         << program << " is stripped";
   }
   std::string changelog;
   EXPECT_EQ(RunShell("gzip -dc " + Quoted(root + "/usr/share/doc/kintu/changelog.Debian.gz"), &changelog), 0);
-  EXPECT_EQ(changelog.rfind("kintu (" KINTU_PACKAGE_VERSION ") ", 0), 0u) << "its latest entry is this version";
+  EXPECT_EQ(changelog.rfind("kintu (" KINTU_PACKAGE_VERSION ") ", 0), 0u) << changelog;
   std::string copyright;
   EXPECT_EQ(RunShell("cat " + Quoted(root + "/usr/share/doc/kintu/copyright"), &copyright), 0);
   EXPECT_EQ(copyright.rfind("Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n", 0), 0u);
+}
+
+TEST(InstallTest, DebianPackageHoldsEverythingRunsAndPassesLintian) {
+  testing::TempDir work;
+  std::string deb;
+  ASSERT_NO_FATAL_FAILURE(BuildPackage(work, &deb));
+  ExpectControlFields(deb);
+  ExpectContents(deb);
+
+  const std::string root = work.File("root");
+  ASSERT_EQ(RunShell("dpkg -x " + Quoted(deb) + " " + Quoted(root)), 0);
+  ExpectInstalledFiles(root);
   ExpectInstalledProgramsRun(root + "/usr/bin", root + "/usr/share/doc/kintu/examples/MAIN");
 
-  // Lintian's default profile; warnings are shown but allowed.
+  // Lintian's default profile; its warnings are shown but allowed.
   std::string report;
   int lintian = RunShell("lintian --fail-on error " + Quoted(deb) + " 2>&1", &report);
   std::printf("lintian:\n%s", report.c_str());
