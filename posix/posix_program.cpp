@@ -42,6 +42,7 @@ struct SavedTerminal {
 // self-pipe that wakes the input wait for resizes and continues.
 struct TerminalProgram {
   bool started = false;
+  bool cannot_position_cursor = false;
   SavedTerminal saved;
   termios raw{};
   int wake[2] = {-1, -1};
@@ -194,14 +195,20 @@ void StartNumberModeOutput() { InstallProgramEndHooks(StandardOutputHooks()); }
 
 bool TerminalStarted() { return Program().started; }
 
+bool TerminalCannotPositionCursor() { return Program().cannot_position_cursor; }
+
 bool StartTerminal() {
   TerminalProgram& program = Program();
   if (program.started) return true;
+  program.cannot_position_cursor = false;
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) return false;
   termios modes{};
   if (tcgetattr(STDIN_FILENO, &modes) != 0) return false;
   std::setlocale(LC_CTYPE, "");
-  if (!LoadTerminalProfile(nullptr, &program.profile)) return false;
+  if (!LoadTerminalProfile(nullptr, &program.profile)) {
+    program.cannot_position_cursor = true;
+    return false;
+  }
   if (pipe2(program.wake, O_NONBLOCK | O_CLOEXEC) != 0) return false;
   program.saved.modes = modes;
   program.raw = RawModes(modes);

@@ -20,6 +20,10 @@ void StartNumberModeOutput();
 // terminal or its modes cannot be set.
 bool StartTerminal();
 
+// The last StartTerminal failed because terminfo describes the terminal
+// type as one that cannot position the cursor (TERM=dumb).
+bool TerminalCannotPositionCursor();
+
 // The terminal is taken over (StartTerminal succeeded and the program has
 // not ended).
 bool TerminalStarted();
