@@ -14,6 +14,8 @@
 #include "kintu_env/environment_image.h"
 #include "menu_model/master_environment.h"
 #include "posix/memory_image.h"
+#include "posix/posix_program.h"
+#include "textscreen/cp437.h"
 
 extern char** environ;
 
@@ -70,6 +72,9 @@ const char kExportHelp[] =
     "Prints sh statements that make the caller's environment agree with the image:\n"
     "  export NAME='VALUE'   for each variable that is new or has another value\n"
     "  unset NAME            for each variable of the caller that the image lacks\n"
+    "In a UTF-8 locale a value that differs from the caller's is taken as code page\n"
+    "437, as kintu stores it, and converted to UTF-8; one the caller holds already\n"
+    "in that form is left alone. A caller's own value comes back untouched.\n"
     "Use it as: eval \"$(kintu-env export FILE)\". Values are single-quoted, so\n"
     "every byte comes through as it is and nothing in them is ever run. Names that\n"
     "are no sh variable name are skipped with a warning on standard error. The\n"
@@ -320,9 +325,25 @@ bool Actionable(const std::string& name) {
   return false;
 }
 
+// A value as the shell is to get it. A value equal byte for byte to the
+// caller's is the caller's own, untouched; any other came from the menu and
+// is code page 437, which a UTF-8 locale takes as UTF-8.
+std::string ShellValue(const std::string& value, bool utf8) {
+  if (!utf8) return value;
+  std::string out;
+  for (unsigned char c : value) {
+    char encoded[4];
+    out.append(encoded, EncodeTextUtf8(c, encoded));
+  }
+  return out;
+}
+
 // The statements that make the caller's environment agree with the image:
-// exports in the image's order, then unsets.
+// exports in the image's order, then unsets. A value whose shell form the
+// caller holds already is left alone: so a value the menu stored in one
+// round, and that the image keeps in code page 437, is exported once only.
 std::string ExportStatements(const std::vector<std::string>& image_entries) {
+  const bool utf8 = LocaleTextIsUtf8();
   const std::map<std::string, std::string> held = FirstValues(image_entries);
   std::vector<std::string> caller_entries;
   for (char** entry = environ; *entry != nullptr; ++entry) caller_entries.push_back(*entry);
@@ -335,7 +356,9 @@ std::string ExportStatements(const std::vector<std::string>& image_entries) {
     if (!SplitEntry(entry, &name, &value) || !done.insert(name).second) continue;
     auto mine = caller.find(name);
     if (LeftAlone(name) || (mine != caller.end() && mine->second == value)) continue;
-    if (Actionable(name)) out += "export " + name + "=" + ShellQuote(value) + "\n";
+    const std::string shell_value = ShellValue(value, utf8);
+    if (mine != caller.end() && mine->second == shell_value) continue;
+    if (Actionable(name)) out += "export " + name + "=" + ShellQuote(shell_value) + "\n";
   }
   for (const auto& [name, value] : caller) {
     if (held.count(name) != 0 || LeftAlone(name)) continue;

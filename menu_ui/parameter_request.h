@@ -17,6 +17,10 @@ struct RequestedParameter {
   ShortString name;   // upper-cased; may be empty
   ShortString value;  // the current value, then what the user entered
   bool echoed = true; // false: typed blind
+  // value is the variable's whole value byte for byte (not cut, not
+  // decoded); a value that is not, or is longer than its field, is stored
+  // only when the user changed it, and else stays in place as it was.
+  bool exact = true;
 };
 
 struct ParameterList {

@@ -1,6 +1,7 @@
 #include "posix/posix_program.h"
 
 #include <fcntl.h>
+#include <langinfo.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -18,8 +19,10 @@
 #include "posix/terminal_output.h"
 #include "posix/terminal_profile.h"
 #include "textscreen/backend.h"
+#include "textscreen/cp437.h"
 #include "textscreen/dos_files.h"
 #include "textscreen/program_end.h"
+#include "textscreen/text_file.h"
 #include "textscreen/windows.h"
 
 namespace kintu {
@@ -191,6 +194,17 @@ void CloseWake(TerminalProgram& program) {
 
 }  // namespace
 
+bool LocaleTextIsUtf8() {
+  std::setlocale(LC_CTYPE, "");
+  const char* codeset = nl_langinfo(CODESET);
+  return codeset != nullptr && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
+}
+
+void UseLocaleText() {
+  static_assert(kUtf8More == kTextMore && kUtf8Invalid == kTextInvalid);
+  SetTextDecoder(LocaleTextIsUtf8() ? DecodeUtf8Step : nullptr);
+}
+
 void StartNumberModeOutput() { InstallProgramEndHooks(StandardOutputHooks()); }
 
 bool TerminalStarted() { return Program().started; }
@@ -204,7 +218,7 @@ bool StartTerminal() {
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) return false;
   termios modes{};
   if (tcgetattr(STDIN_FILENO, &modes) != 0) return false;
-  std::setlocale(LC_CTYPE, "");
+  UseLocaleText();
   if (!LoadTerminalProfile(nullptr, &program.profile)) {
     program.cannot_position_cursor = true;
     return false;

@@ -312,5 +312,39 @@ TEST(KintuEnvTest, EvaluatedExportBringsTheMenusChangesIntoTheShellExactly) {
   }
 }
 
+// In a UTF-8 locale what the menu stored (code page 437) reaches the shell
+// as UTF-8, once: kintu-menu keeps one image for the session, so the next
+// round's export finds the shell holding that form already. The caller's
+// own values come back byte for byte, whatever they hold.
+TEST(KintuEnvTest, ExportGivesWhatTheMenuStoredAsUtf8OnceAndTheCallersOwnUntouched) {
+  struct Locale {
+    const char* name;
+    std::string name_value;  // NAME as the shell gets it
+  } locales[] = {{"C.UTF-8", "caf\xC3\xA9 \xC2\xA3\x08"}, {"C", "caf\x82 \x9C\x08"}};
+  for (const Locale& locale : locales) {
+    SCOPED_TRACE(locale.name);
+    testing::TempDir dir;
+    const std::string image = dir.File("image");
+    const std::string caller = "cd " + Quoted(dir.path()) + " && env -i PATH=/usr/bin:/bin LC_ALL=" +
+                               locale.name +
+                               " MINE='caf\xC3\xA9 \xE2\x82\xAC' RAW='\xE9t\xE9' NAME=old sh -c ";
+    ASSERT_EQ(RunShell(dir, caller + Quoted(kTool + " create image --from-environment")).status, 0);
+    {
+      OpenedImage opened(image);
+      ASSERT_TRUE(opened.Set("NAME", "caf\x82 \x9C\x08"));  // as typed: e acute, pound, Backspace
+    }
+    const std::string script =
+        "eval \"$(" + kTool + " export image)\" && printf %s \"$NAME\" > name"
+        " && printf %s \"$MINE\" > mine && printf %s \"$RAW\" > raw"
+        " && " + kTool + " export image > second";
+    Result run = RunShell(dir, caller + Quoted(script));
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(dir.Read("name"), locale.name_value);
+    EXPECT_EQ(dir.Read("mine"), "caf\xC3\xA9 \xE2\x82\xAC");
+    EXPECT_EQ(dir.Read("raw"), "\xE9t\xE9");
+    EXPECT_EQ(dir.Read("second"), "") << "the next round exports nothing again";
+  }
+}
+
 }  // namespace
 }  // namespace kintu

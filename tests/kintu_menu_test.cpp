@@ -41,11 +41,12 @@ class KintuMenuTest : public ::testing::TestWithParam<std::string> {
 
   // Starts "SHELL kintu-menu PREFIX" with KINTU_SHELL=SHELL in the menu's
   // directory, and waits for the menu's frame.
-  void StartMenu(const std::string& prefix) {
+  void StartMenu(const std::string& prefix, const std::vector<std::string>& more = {}) {
     PtyOptions options;
     options.working_directory = menu_.path();
     options.environment = {"TMPDIR=" + tmp_.path(), "KINTU_SHELL=" + shell_, "MC", "MDIR",
                            "KINTU_NOMOUSE=1"};
+    options.environment.insert(options.environment.end(), more.begin(), more.end());
     ASSERT_TRUE(session_.Start(shell_, {script_, prefix}, options));
     ASSERT_TRUE(session_.WaitForText("Menu Options")) << session_.ScreenText();
   }
@@ -54,9 +55,10 @@ class KintuMenuTest : public ::testing::TestWithParam<std::string> {
   // field, the entry run, and the menu back again: the entry prints a mark
   // that the new menu's picture covers. The mark must have reached the
   // screen first, or the old menu's picture would pass for the new one.
-  void ChooseWithValue(const std::string& value, const std::string& result_file) {
+  void ChooseWithValue(const std::string& value, const std::string& result_file,
+                       const std::string& header = "Parameter Requested for") {
     ASSERT_TRUE(session_.Write("\r"));
-    ASSERT_TRUE(session_.WaitForText("Parameter Requested for")) << session_.ScreenText();
+    ASSERT_TRUE(session_.WaitForText(header)) << session_.ScreenText();
     size_t mark = session_.Output().size();
     ASSERT_TRUE(session_.Write(value + "\r"));
     ASSERT_TRUE(session_.WaitFor(
@@ -130,6 +132,33 @@ TEST_P(KintuMenuTest, SubmenuSwitchHandsTheNewPrefixToTheEntry) {
   EXPECT_EQ(session_.ExitCode(), 0);
   EXPECT_EQ(menu_.Read("stored.txt"), "SUB\\S|second menu|S01.BAT|" + BashMark() + "\n");
   EXPECT_EQ(EntryCount(tmp_.path()), 0u);
+}
+
+// In a UTF-8 locale (the harness's C.UTF-8): a UTF-8 title shows as its
+// glyphs, UTF-8 typed into a parameter reaches the entry as the same UTF-8,
+// in every round of the session, and a variable nobody edited comes back
+// byte for byte, characters that code page 437 lacks included.
+TEST_P(KintuMenuTest, Utf8InIsUtf8Out) {
+  menu_.Write("M01.BAT",
+              "REM \xC3\x9Cn\xC3\xAF" "c\xC3\xB8" "d\xC3\xA9 D\xC3\xA9tails \xE2\x82\xAC\r\n"
+              "REM %NAME% %KEEP%\r\n"
+              "echo entry-ran\r\n"
+              "echo \"$NAME|$KEEP\" >> stored.txt\r\n"
+              "touch \"round$(wc -l < stored.txt | tr -d ' ')\"\r\n");
+  ASSERT_NO_FATAL_FAILURE(StartMenu("M", {"KEEP=\xE2\x82\xAC \xE6\x97\xA5 \xC3\xBC"}));
+  EXPECT_TRUE(session_.ScreenContains("\xC3\x9Cn\xC3\xAF" "c?d\xC3\xA9")) << session_.ScreenText();
+  EXPECT_TRUE(session_.ScreenContains("D\xC3\xA9tails ?")) << session_.ScreenText();
+
+  // Round 1: a value typed; KEEP's field left as it is.
+  ASSERT_NO_FATAL_FAILURE(ChooseWithValue("caf\xC3\xA9 \xC3\x9C\r", "round1", "Parameters Requested"));
+  // Round 2: both fields left as they are.
+  ASSERT_TRUE(session_.WaitForText("c?d\xC3\xA9")) << session_.ScreenText();
+  ASSERT_NO_FATAL_FAILURE(ChooseWithValue("\r", "round2", "Parameters Requested"));
+  LeaveWithEsc();
+
+  EXPECT_EQ(session_.ExitCode(), 0);
+  const std::string line = "caf\xC3\xA9 \xC3\x9C|\xE2\x82\xAC \xE6\x97\xA5 \xC3\xBC\n";
+  EXPECT_EQ(menu_.Read("stored.txt"), line + line);
 }
 
 TEST_P(KintuMenuTest, TerminateWhileTheMenuIsUpEndsTheMenuAndRemovesTheImage) {
