@@ -43,10 +43,11 @@ MasterEnvironment LocateEnvironment(ParameterList* list) {
   return environment;
 }
 
-// Takes the placeholders of one line. The "noecho%" test looks at the line
-// as it stands, so a placeholder followed on its line by a blind one is
-// blind as well. Once ten are held, further names are ignored.
-void ScanLine(ShortString line, ParameterList* list) {
+// Takes the placeholders of one line, with their current values when
+// with_values is set. The "noecho%" test looks at the line as it stands, so
+// a placeholder followed on its line by a blind one is blind as well. Once
+// ten are held, further names are ignored.
+void ScanLine(ShortString line, ParameterList* list, bool with_values) {
   for (;;) {
     size_t opening = line.Pos('%');
     if (opening == 0) return;
@@ -57,11 +58,13 @@ void ScanLine(ShortString line, ParameterList* list) {
     RequestedParameter& slot = list->items[list->count + 1];
     slot.echoed = line.Pos(kNoEchoMarker) == 0;
     slot.name = rest.Copy(1, closing - 1);
-    list->environment = LocateEnvironment(list);
-    // The current value may be a blind one: no copy of it is left behind.
-    ShortString current = GetEnvironmentText(list->environment, slot.name, &slot.exact);
-    slot.value = current;
-    current.Wipe();
+    if (with_values) {
+      list->environment = LocateEnvironment(list);
+      // The current value may be a blind one: no copy of it is left behind.
+      ShortString current = GetEnvironmentText(list->environment, slot.name, &slot.exact);
+      slot.value = current;
+      current.Wipe();
+    }
     line = rest.Copy(closing + 1, ShortString::kCapacity);
     UpperCaseText(slot.name);
     if (HasName(*list, slot.name)) {
@@ -224,7 +227,13 @@ void CloseBatchFile(InputFile* file, const ShortString& name) {
 
 void CollectParameters(TextReader& reader, ParameterList* list) {
   while (list->count < kMaxParameters && !reader.AtEnd()) {
-    ScanLine(reader.ReadLine(), list);
+    ScanLine(reader.ReadLine(), list, true);
+  }
+}
+
+void CollectParameterNames(TextReader& reader, ParameterList* list) {
+  while (list->count < kMaxParameters && !reader.AtEnd()) {
+    ScanLine(reader.ReadLine(), list, false);
   }
 }
 

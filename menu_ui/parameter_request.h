@@ -34,6 +34,9 @@ struct ParameterList {
 // file ends. Ends the program with "Master environment not found" when the
 // environment cannot be located for a placeholder.
 void CollectParameters(TextReader& reader, ParameterList* list);
+// The same scan for names and blind flags only: values stay empty and the
+// environment is not looked at.
+void CollectParameterNames(TextReader& reader, ParameterList* list);
 
 // Overwrites every name and value of the list (blind values are secrets).
 void WipeParameters(ParameterList* list);
