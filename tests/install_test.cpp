@@ -196,6 +196,9 @@ TEST(InstallTest, DebianPackageHoldsEverythingRunsAndPassesLintian) {
   ASSERT_EQ(RunShell("dpkg -x " + Quoted(deb) + " " + Quoted(root)), 0);
   ExpectInstalledFiles(root);
   ExpectInstalledProgramsRun(root + "/usr/bin", root + "/usr/share/doc/kintu/examples/MAIN");
+  std::string version;
+  EXPECT_EQ(RunShell(Quoted(root + "/usr/bin/kintu-menu") + " --version", &version), 0);
+  EXPECT_EQ(version, "kintu-menu " KINTU_UPSTREAM_VERSION "\n") << "the programs' version is the package's";
 
   // Lintian's default profile; its warnings are shown but allowed.
   std::string report;
