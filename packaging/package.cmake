@@ -39,11 +39,11 @@ if(IS_DIRECTORY ${CMAKE_SOURCE_DIR}/dos/examples)
   install(DIRECTORY ${CMAKE_SOURCE_DIR}/dos/examples/ DESTINATION ${KINTU_EXAMPLES_DIR}/dos)
 endif()
 
-# KINTU.EXE beside the examples when the build has made one: the file that
-# KINTU_DOS_EXE names, else KINTU.EXE at the top of the build tree or in one
-# of its folders (dos/KINTU.EXE). Looked for when installing, so that a DOS
-# target built after configuring is found, and nothing is missed when none
-# exists.
+# KINTU.EXE beside the DOS examples (examples/dos/, with MENU.BAT that starts
+# it) when the build has made one: the file that KINTU_DOS_EXE names, else
+# KINTU.EXE at the top of the build tree or in one of its folders
+# (dos/KINTU.EXE). Looked for when installing, so that a DOS target built
+# after configuring is found, and nothing is missed when none exists.
 set(KINTU_DOS_EXE "" CACHE FILEPATH "The KINTU.EXE to install beside the examples (default: found in the build tree)")
 install(CODE "
   set(kintu_dos_exe \"${KINTU_DOS_EXE}\")
@@ -55,7 +55,7 @@ install(CODE "
   endif()
   if(kintu_dos_exe)
     list(GET kintu_dos_exe 0 kintu_dos_exe)
-    file(INSTALL \"\${kintu_dos_exe}\" DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${KINTU_EXAMPLES_DIR}\"
+    file(INSTALL \"\${kintu_dos_exe}\" DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${KINTU_EXAMPLES_DIR}/dos\"
       PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
   endif()")
 

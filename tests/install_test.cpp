@@ -166,7 +166,7 @@ void ExpectContents(const std::string& deb) {
   std::string dos_program;
   RunShell("ls '" KINTU_BINARY_DIR "'/KINTU.EXE '" KINTU_BINARY_DIR "'/*/KINTU.EXE 2>/dev/null", &dos_program);
   if (!dos_program.empty()) {
-    EXPECT_TRUE(has("usr/share/doc/kintu/examples/KINTU.EXE")) << dos_program;
+    EXPECT_TRUE(has("usr/share/doc/kintu/examples/dos/KINTU.EXE")) << dos_program;
   }
 }
 
