@@ -60,13 +60,16 @@ install(CODE "
   endif()")
 
 # What Debian wants in every package's documentation folder: the copyright
-# file and the changelog. They are of the package only: a component that
-# cmake --install leaves out and CPack installs (CPACK_INSTALL_CMAKE_PROJECTS
-# below).
+# file and the changelog. They and the lintian overrides are of the package
+# only: a component that cmake --install leaves out and CPack installs
+# (CPACK_INSTALL_CMAKE_PROJECTS below).
 kintu_gzip(${CMAKE_SOURCE_DIR}/packaging/changelog changelog.Debian KINTU_CHANGELOG_GZ)
 add_custom_target(kintu-packaging-files ALL DEPENDS ${KINTU_MAN_PAGES_GZ} ${KINTU_CHANGELOG_GZ})
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/copyright ${KINTU_CHANGELOG_GZ}
   DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT debian EXCLUDE_FROM_ALL)
+# Lintian's tags that this package draws on purpose, each with its reason.
+install(FILES ${CMAKE_SOURCE_DIR}/packaging/lintian-overrides
+  DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides RENAME kintu COMPONENT debian EXCLUDE_FROM_ALL)
 
 # The package's version and maintainer come from the changelog's latest entry,
 # "kintu (VERSION-REVISION) ...", whose version must be the project's.

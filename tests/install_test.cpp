@@ -149,7 +149,7 @@ void ExpectContents(const std::string& deb) {
   const char* files[] = {"usr/bin/kintu", "usr/bin/kintu-env", "usr/bin/kintu-menu",
                          "usr/share/man/man1/kintu.1.gz", "usr/share/man/man1/kintu-env.1.gz",
                          "usr/share/man/man1/kintu-menu.1.gz", "usr/share/doc/kintu/copyright",
-                         "usr/share/doc/kintu/changelog.Debian.gz"};
+                         "usr/share/doc/kintu/changelog.Debian.gz", "usr/share/lintian/overrides/kintu"};
   for (const char* file : files) EXPECT_TRUE(has(file)) << file;
   const struct {
     const char* from;
