@@ -1,0 +1,67 @@
+#include "dos/interrupts.h"
+
+extern "C" {
+extern uint16_t dos_psp_segment;
+extern uint32_t __stack_guard;
+extern uint32_t __null_guard[4];
+}
+
+namespace kintu::dos {
+
+uint16_t PspSegment() { return dos_psp_segment; }
+
+void Exit(uint8_t code) {
+  Registers r;
+  r.ax = static_cast<uint16_t>(0x4C00 | code);
+  for (;;) Dos(r);
+}
+
+void FailHard(const char* text) {
+  Registers r;
+  r.ax = 0x0900;
+  r.dx = Near(text);
+  Dos(r);
+  Exit(255);
+}
+
+void CopyFromFar(uint16_t segment, uint16_t offset, void* to, uint16_t count) {
+  auto* d = static_cast<uint8_t*>(to);
+  for (uint16_t i = 0; i < count; ++i) d[i] = PeekByte(segment, static_cast<uint16_t>(offset + i));
+}
+
+void CopyToFar(uint16_t segment, uint16_t offset, const void* from, uint16_t count) {
+  auto* s = static_cast<const uint8_t*>(from);
+  for (uint16_t i = 0; i < count; ++i) PokeByte(segment, static_cast<uint16_t>(offset + i), s[i]);
+}
+
+uint32_t GetVector(uint8_t number) {
+  Registers r;
+  r.ax = static_cast<uint16_t>(0x3500 | number);
+  Dos(r);
+  return static_cast<uint32_t>(r.es) << 16 | r.bx;
+}
+
+void SetVector(uint8_t number, uint32_t vector) {
+  // DS:DX is the new vector: DS changes for the call only.
+  uint16_t offset = static_cast<uint16_t>(vector & 0xFFFF);
+  uint16_t segment = static_cast<uint16_t>(vector >> 16);
+  asm volatile("pushw %%ds\n\tmovw %[s], %%ds\n\tint $0x21\n\tpopw %%ds"
+               :
+               : "a"(static_cast<uint16_t>(0x2500 | number)), "d"(offset), [s] "r"(segment)
+               : "memory");
+}
+
+uint32_t CodeAddress(void (*handler)()) {
+  uint16_t cs;
+  asm volatile("movw %%cs, %0" : "=r"(cs));
+  return static_cast<uint32_t>(cs) << 16 | static_cast<uint16_t>(reinterpret_cast<uintptr_t>(handler));
+}
+
+bool MemoryIntact() {
+  for (uint32_t word : __null_guard) {
+    if (word != 0x4B4E554C) return false;
+  }
+  return __stack_guard == 0x4B494E54;
+}
+
+}  // namespace kintu::dos
