@@ -10,10 +10,10 @@
 #include <memory>
 #include <string>
 
-#include "environment/master_environment.h"
-#include "platform/environment_image.h"
-#include "platform/memory_image.h"
-#include "platform/real_mode_memory.h"
+#include "kintu_env/environment_image.h"
+#include "menu_model/master_environment.h"
+#include "posix/memory_image.h"
+#include "textscreen/real_mode_memory.h"
 
 namespace kintu {
 namespace {

@@ -9,8 +9,8 @@
 #include <filesystem>
 #include <string>
 
-#include "driver/menu_table.h"
-#include "driver/shortcut_file.h"
+#include "menu_model/menu_table.h"
+#include "menu_model/shortcut_file.h"
 
 namespace kintu {
 namespace {

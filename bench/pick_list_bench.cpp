@@ -5,11 +5,11 @@
 
 #include <string>
 
-#include "platform/backend.h"
-#include "platform/headless.h"
-#include "platform/key_codes.h"
-#include "platform/windows.h"
-#include "ui/pick_list.h"
+#include "tests/support/headless.h"
+#include "textscreen/backend.h"
+#include "textscreen/key_codes.h"
+#include "textscreen/windows.h"
+#include "widgets/pick_list.h"
 
 namespace kintu {
 namespace {

@@ -1,8 +1,8 @@
 // The scan of a menu's batch files: one file of any content and any
 // two-character number, read as the menu's only entry.
-#include "driver/menu_table.h"
 #include "fuzz/support/fuzz_support.h"
-#include "platform/headless.h"
+#include "menu_model/menu_table.h"
+#include "tests/support/headless.h"
 
 using namespace kintu;
 

@@ -4,11 +4,11 @@
 #include <map>
 #include <string>
 
-#include "common/upper_case.h"
-#include "environment/master_environment.h"
+#include "base/upper_case.h"
 #include "fuzz/support/fuzz_support.h"
-#include "platform/environment_image.h"
-#include "platform/memory_image.h"
+#include "kintu_env/environment_image.h"
+#include "menu_model/master_environment.h"
+#include "posix/memory_image.h"
 
 using namespace kintu;
 using Model = std::map<std::string, std::string>;

@@ -1,12 +1,12 @@
 // The help viewer over any batch file: its REM HELP lines laid out on the
 // page (or listed without one) and scrolled by a few keys, then Esc.
-#include "driver/menu_table.h"
 #include "fuzz/support/fuzz_support.h"
-#include "platform/cell_buffer.h"
-#include "platform/headless.h"
-#include "platform/key_codes.h"
-#include "platform/windows.h"
-#include "ui/help_viewer.h"
+#include "menu_model/menu_table.h"
+#include "menu_ui/help_viewer.h"
+#include "tests/support/headless.h"
+#include "textscreen/cell_buffer.h"
+#include "textscreen/key_codes.h"
+#include "textscreen/windows.h"
 
 using namespace kintu;
 

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "fuzz/support/fuzz_support.h"
-#include "ui/key_table.h"
-#include "ui/line_editor.h"
-#include "ui/pick_list.h"
+#include "widgets/key_table.h"
+#include "widgets/line_editor.h"
+#include "widgets/pick_list.h"
 
 using namespace kintu;
 

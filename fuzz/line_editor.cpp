@@ -2,10 +2,10 @@
 // cursor and the length in range, and the field edits any keys on a screen
 // until Enter, with the text it returns within the maximum length.
 #include "fuzz/support/fuzz_support.h"
-#include "platform/headless.h"
-#include "platform/key_codes.h"
-#include "platform/windows.h"
-#include "ui/line_editor.h"
+#include "tests/support/headless.h"
+#include "textscreen/key_codes.h"
+#include "textscreen/windows.h"
+#include "widgets/line_editor.h"
 
 using namespace kintu;
 

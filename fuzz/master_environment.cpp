@@ -3,10 +3,10 @@
 // formed (entries, end marker, zeroed spare room).
 #include <vector>
 
-#include "environment/master_environment.h"
 #include "fuzz/support/fuzz_support.h"
-#include "platform/environment_image.h"
-#include "platform/memory_image.h"
+#include "kintu_env/environment_image.h"
+#include "menu_model/master_environment.h"
+#include "posix/memory_image.h"
 
 using namespace kintu;
 

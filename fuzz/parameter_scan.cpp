@@ -2,14 +2,14 @@
 // few keys; the master environment's block stays well formed throughout.
 #include <set>
 
-#include "driver/menu_table.h"
-#include "environment/parameter_request.h"
 #include "fuzz/support/fuzz_support.h"
-#include "platform/environment_image.h"
-#include "platform/headless.h"
-#include "platform/key_codes.h"
-#include "platform/memory_image.h"
-#include "platform/windows.h"
+#include "kintu_env/environment_image.h"
+#include "menu_model/menu_table.h"
+#include "menu_ui/parameter_request.h"
+#include "posix/memory_image.h"
+#include "tests/support/headless.h"
+#include "textscreen/key_codes.h"
+#include "textscreen/windows.h"
 
 using namespace kintu;
 

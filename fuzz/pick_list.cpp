@@ -3,10 +3,10 @@
 // list reads a key the highlighted item is one of them and the bar's line
 // lies inside the list's window.
 #include "fuzz/support/fuzz_support.h"
-#include "platform/headless.h"
-#include "platform/key_codes.h"
-#include "platform/windows.h"
-#include "ui/pick_list.h"
+#include "tests/support/headless.h"
+#include "textscreen/key_codes.h"
+#include "textscreen/windows.h"
+#include "widgets/pick_list.h"
 
 using namespace kintu;
 

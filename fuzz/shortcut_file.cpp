@@ -1,11 +1,11 @@
 // The shortcut file: any content read as the menu's cache. Cut to what the
 // batch-file scan can give (texts of at most 100 characters), the table
 // must come back the same after the file is written anew and read again.
-#include "driver/menu_table.h"
-#include "driver/shortcut_file.h"
 #include "fuzz/support/fuzz_support.h"
-#include "common/program_end.h"
-#include "platform/headless.h"
+#include "menu_model/menu_table.h"
+#include "menu_model/shortcut_file.h"
+#include "tests/support/headless.h"
+#include "textscreen/program_end.h"
 
 using namespace kintu;
 

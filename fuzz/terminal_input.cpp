@@ -6,8 +6,8 @@
 #include <unistd.h>
 
 #include "fuzz/support/fuzz_support.h"
-#include "platform/terminal_input.h"
-#include "platform/terminal_profile.h"
+#include "posix/terminal_input.h"
+#include "posix/terminal_profile.h"
 
 using namespace kintu;
 

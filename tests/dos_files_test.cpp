@@ -1,4 +1,4 @@
-#include "platform/dos_files.h"
+#include "textscreen/dos_files.h"
 
 #include <dirent.h>
 #include <signal.h>

@@ -1,4 +1,4 @@
-#include "platform/dos_services.h"
+#include "textscreen/dos_services.h"
 
 #include <unistd.h>
 

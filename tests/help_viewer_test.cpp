@@ -1,19 +1,19 @@
-#include "ui/help_viewer.h"
+#include "menu_ui/help_viewer.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "driver/menu_table.h"
-#include "platform/cell_buffer.h"
-#include "platform/headless.h"
-#include "platform/key_codes.h"
-#include "platform/keyboard.h"
-#include "platform/screen.h"
-#include "platform/windows.h"
+#include "menu_model/menu_table.h"
 #include "tests/support/golden.h"
+#include "tests/support/headless.h"
 #include "tests/support/temp_dir.h"
+#include "textscreen/cell_buffer.h"
+#include "textscreen/key_codes.h"
+#include "textscreen/keyboard.h"
+#include "textscreen/screen.h"
+#include "textscreen/windows.h"
 
 namespace kintu {
 namespace {

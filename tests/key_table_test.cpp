@@ -1,4 +1,4 @@
-#include "ui/key_table.h"
+#include "widgets/key_table.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <deque>
 #include <vector>
 
-#include "platform/key_codes.h"
+#include "textscreen/key_codes.h"
 
 namespace kintu {
 namespace {

@@ -1,13 +1,13 @@
-#include "platform/keyboard.h"
+#include "textscreen/keyboard.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "common/program_end.h"
-#include "platform/headless.h"
-#include "platform/key_codes.h"
-#include "platform/mouse.h"
+#include "tests/support/headless.h"
+#include "textscreen/key_codes.h"
+#include "textscreen/mouse.h"
+#include "textscreen/program_end.h"
 
 namespace kintu {
 namespace {

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "environment/master_environment.h"
-#include "platform/memory_image.h"
+#include "menu_model/master_environment.h"
+#include "posix/memory_image.h"
 #include "tests/support/temp_dir.h"
 
 namespace kintu {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "common/short_string.h"
+#include "base/short_string.h"
 #include "tests/support/image_file.h"
 #include "tests/support/pty_session.h"
 #include "tests/support/temp_dir.h"

@@ -1,7 +1,7 @@
 // The line editor driven through EditLine with a scripted key reader: what
 // the caller gets back, where the cursor stands at each key, and what the
 // field looks like on the screen.
-#include "ui/line_editor.h"
+#include "widgets/line_editor.h"
 
 #include <gtest/gtest.h>
 
@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/backend.h"
-#include "platform/headless.h"
-#include "platform/key_codes.h"
-#include "platform/keyboard.h"
-#include "platform/mouse.h"
-#include "platform/screen.h"
-#include "platform/windows.h"
+#include "tests/support/headless.h"
+#include "textscreen/backend.h"
+#include "textscreen/key_codes.h"
+#include "textscreen/keyboard.h"
+#include "textscreen/mouse.h"
+#include "textscreen/screen.h"
+#include "textscreen/windows.h"
 
 namespace kintu {
 namespace {

@@ -1,4 +1,4 @@
-#include "environment/master_environment.h"
+#include "menu_model/master_environment.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/memory_image.h"
+#include "posix/memory_image.h"
 
 namespace kintu {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/memory_image.h"
+#include "posix/memory_image.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>

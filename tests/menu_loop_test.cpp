@@ -1,22 +1,22 @@
 // Whole menu passes run headless: batch files in a temporary directory, the
 // master environment in an in-memory image, keys from a script.
-#include "driver/menu_loop.h"
+#include "menu_ui/menu_loop.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "driver/menu_table.h"
-#include "environment/master_environment.h"
-#include "platform/backend.h"
-#include "platform/environment_image.h"
-#include "platform/headless.h"
-#include "platform/key_codes.h"
-#include "platform/memory_image.h"
-#include "platform/windows.h"
+#include "kintu_env/environment_image.h"
+#include "menu_model/master_environment.h"
+#include "menu_model/menu_table.h"
+#include "posix/memory_image.h"
+#include "tests/support/headless.h"
 #include "tests/support/temp_dir.h"
-#include "ui/pick_list.h"
+#include "textscreen/backend.h"
+#include "textscreen/key_codes.h"
+#include "textscreen/windows.h"
+#include "widgets/pick_list.h"
 
 namespace kintu {
 namespace {

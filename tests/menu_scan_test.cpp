@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/menu_table.h"
+#include "menu_model/menu_table.h"
 #include "tests/support/temp_dir.h"
 
 namespace kintu {

@@ -1,18 +1,18 @@
-#include "ui/menu_screen.h"
+#include "menu_ui/menu_screen.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "driver/menu_table.h"
-#include "platform/cp437.h"
-#include "platform/dos_services.h"
-#include "platform/headless.h"
-#include "platform/key_codes.h"
-#include "platform/keyboard.h"
-#include "platform/mouse.h"
-#include "platform/windows.h"
+#include "menu_model/menu_table.h"
 #include "tests/support/golden.h"
+#include "tests/support/headless.h"
+#include "textscreen/cp437.h"
+#include "textscreen/dos_services.h"
+#include "textscreen/key_codes.h"
+#include "textscreen/keyboard.h"
+#include "textscreen/mouse.h"
+#include "textscreen/windows.h"
 
 namespace kintu {
 namespace {

@@ -1,23 +1,23 @@
 // Parameter requests: placeholders collected from batch-file text, and the
 // dialogue run headless against a batch file on disk and an environment
 // block in an in-memory image.
-#include "environment/parameter_request.h"
+#include "menu_ui/parameter_request.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "driver/menu_table.h"
-#include "platform/environment_image.h"
-#include "platform/headless.h"
-#include "platform/key_codes.h"
-#include "platform/keyboard.h"
-#include "platform/memory_image.h"
-#include "platform/windows.h"
+#include "kintu_env/environment_image.h"
+#include "menu_model/menu_table.h"
+#include "posix/memory_image.h"
 #include "tests/support/golden.h"
+#include "tests/support/headless.h"
 #include "tests/support/temp_dir.h"
-#include "ui/line_editor.h"
+#include "textscreen/key_codes.h"
+#include "textscreen/keyboard.h"
+#include "textscreen/windows.h"
+#include "widgets/line_editor.h"
 
 namespace kintu {
 namespace {

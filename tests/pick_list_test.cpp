@@ -1,4 +1,4 @@
-#include "ui/pick_list.h"
+#include "widgets/pick_list.h"
 
 #include <gtest/gtest.h>
 
@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless.h"
-#include "platform/key_codes.h"
-#include "platform/keyboard.h"
-#include "platform/windows.h"
 #include "tests/support/golden.h"
+#include "tests/support/headless.h"
 #include "tests/support/pick_list_fixture.h"
+#include "textscreen/key_codes.h"
+#include "textscreen/keyboard.h"
+#include "textscreen/windows.h"
 
 namespace kintu {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/screen_dump.h"
+#include "tests/support/screen_dump.h"
 
 #include <gtest/gtest.h>
 

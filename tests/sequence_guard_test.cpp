@@ -1,6 +1,6 @@
 // The filter in front of libtermkey: which control sequences pass, which are
 // ended with an inert final byte, and sequences split across reads.
-#include "platform/sequence_guard.h"
+#include "textscreen/sequence_guard.h"
 
 #include <gtest/gtest.h>
 

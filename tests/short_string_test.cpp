@@ -1,11 +1,11 @@
-#include "common/short_string.h"
+#include "base/short_string.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "common/parse_number.h"
-#include "common/upper_case.h"
+#include "base/parse_number.h"
+#include "base/upper_case.h"
 
 namespace kintu {
 namespace {

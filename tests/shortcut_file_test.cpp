@@ -1,4 +1,4 @@
-#include "driver/shortcut_file.h"
+#include "menu_model/shortcut_file.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -7,9 +7,9 @@
 #include <filesystem>
 #include <string>
 
-#include "common/program_end.h"
-#include "driver/menu_table.h"
+#include "menu_model/menu_table.h"
 #include "tests/support/temp_dir.h"
+#include "textscreen/program_end.h"
 
 namespace kintu {
 namespace {

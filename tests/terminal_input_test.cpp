@@ -1,6 +1,6 @@
 // Terminal input: key sequences to PC key codes, mouse reports to events,
 // the lone Esc, and the keys of a real pseudo terminal in raw mode.
-#include "platform/terminal_input.h"
+#include "posix/terminal_input.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -12,14 +12,14 @@
 #include <thread>
 #include <vector>
 
-#include "common/program_end.h"
-#include "platform/key_codes.h"
-#include "platform/keyboard.h"
-#include "platform/mouse.h"
-#include "platform/posix_program.h"
-#include "platform/system_clock.h"
-#include "platform/terminal_profile.h"
+#include "posix/posix_program.h"
+#include "posix/system_clock.h"
+#include "posix/terminal_profile.h"
 #include "tests/support/pty_session.h"
+#include "textscreen/key_codes.h"
+#include "textscreen/keyboard.h"
+#include "textscreen/mouse.h"
+#include "textscreen/program_end.h"
 
 namespace kintu {
 namespace {

@@ -1,7 +1,7 @@
 // The program's hold on the terminal: raw modes while it runs, and the
 // terminal given back as it was at every kind of end, the last picture
 // left standing.
-#include "platform/posix_program.h"
+#include "posix/posix_program.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -12,13 +12,13 @@
 #include <cstring>
 #include <string>
 
-#include "common/program_end.h"
-#include "platform/backend.h"
-#include "platform/key_codes.h"
-#include "platform/keyboard.h"
-#include "platform/mouse.h"
-#include "platform/windows.h"
 #include "tests/support/pty_session.h"
+#include "textscreen/backend.h"
+#include "textscreen/key_codes.h"
+#include "textscreen/keyboard.h"
+#include "textscreen/mouse.h"
+#include "textscreen/program_end.h"
+#include "textscreen/windows.h"
 
 namespace kintu {
 namespace {

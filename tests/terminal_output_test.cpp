@@ -1,7 +1,7 @@
 // The terminal display: what a terminal shows after the bytes it was sent
 // (through a pseudo terminal and an emulator), and how few bytes a change
 // costs.
-#include "platform/terminal_output.h"
+#include "posix/terminal_output.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -16,9 +16,9 @@
 #include <random>
 #include <string>
 
-#include "platform/cp437.h"
-#include "platform/terminal_profile.h"
+#include "posix/terminal_profile.h"
 #include "tests/support/pty_session.h"
+#include "textscreen/cp437.h"
 
 namespace kintu {
 namespace {

@@ -1,13 +1,13 @@
-#include "platform/windows.h"
+#include "textscreen/windows.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "common/program_end.h"
-#include "platform/cell_buffer.h"
-#include "platform/headless.h"
 #include "tests/support/golden.h"
+#include "tests/support/headless.h"
+#include "textscreen/cell_buffer.h"
+#include "textscreen/program_end.h"
 
 namespace kintu {
 namespace {

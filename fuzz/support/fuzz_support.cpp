@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "common/program_end.h"
-#include "platform/headless.h"
+#include "tests/support/headless.h"
+#include "textscreen/program_end.h"
 
 namespace kintu::fuzzing {
 namespace {

@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "common/short_string.h"
-#include "common/text_file.h"
+#include "base/short_string.h"
+#include "textscreen/text_file.h"
 
 namespace kintu::fuzzing {
 
@@ -55,7 +55,7 @@ class MemorySource final : public ByteSource {
 };
 
 // While it lives, the program's messages are dropped and its end throws
-// kintu::ProgramEnded (platform/headless.h) for the target to catch.
+// kintu::ProgramEnded (tests/support/headless.h) for the target to catch.
 class EndTrap {
  public:
   EndTrap();

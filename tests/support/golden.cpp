@@ -5,7 +5,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/screen_dump.h"
+#include "tests/support/screen_dump.h"
 
 namespace kintu {
 namespace {

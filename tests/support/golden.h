@@ -13,7 +13,7 @@
 
 #include <string>
 
-#include "platform/screen.h"
+#include "textscreen/screen.h"
 
 namespace kintu {
 

@@ -1,8 +1,8 @@
 #include "tests/support/image_file.h"
 
-#include "environment/master_environment.h"
-#include "platform/memory_image.h"
-#include "platform/real_mode_memory.h"
+#include "menu_model/master_environment.h"
+#include "posix/memory_image.h"
+#include "textscreen/real_mode_memory.h"
 
 namespace kintu::testing {
 

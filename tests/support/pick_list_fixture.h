@@ -9,11 +9,11 @@
 #include <utility>
 #include <vector>
 
-#include "platform/headless.h"
-#include "platform/keyboard.h"
-#include "platform/mouse.h"
-#include "platform/windows.h"
-#include "ui/pick_list.h"
+#include "tests/support/headless.h"
+#include "textscreen/keyboard.h"
+#include "textscreen/mouse.h"
+#include "textscreen/windows.h"
+#include "widgets/pick_list.h"
 
 namespace kintu {
 

@@ -1,6 +1,6 @@
 #include "tests/support/program_end_trap.h"
 
-#include "common/program_end.h"
+#include "textscreen/program_end.h"
 
 namespace kintu::testing {
 namespace {

@@ -16,7 +16,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/cp437.h"
+#include "textscreen/cp437.h"
 
 extern char** environ;
 

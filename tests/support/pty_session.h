@@ -28,7 +28,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/screen.h"
+#include "textscreen/screen.h"
 
 namespace kintu {
 

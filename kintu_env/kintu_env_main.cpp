@@ -1,0 +1,406 @@
+// kintu-env: makes, shows and exports the memory image files through which
+// kintu hands its variables to the shell that started it.
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "base/short_string.h"
+#include "kintu_env/environment_image.h"
+#include "menu_model/master_environment.h"
+#include "posix/memory_image.h"
+
+extern char** environ;
+
+namespace kintu {
+namespace {
+
+constexpr int kFailed = 1;
+constexpr int kBadArguments = 2;
+
+const char kUsage[] =
+    "usage: kintu-env create FILE [--size BYTES] [--from-environment] [NAME=VALUE ...]\n"
+    "       kintu-env export FILE\n"
+    "       kintu-env show FILE\n"
+    "       kintu-env [COMMAND] --help\n";
+
+const char kHelp[] =
+    "kintu-env makes and reads memory image files: the conventional memory in which\n"
+    "kintu finds the command interpreter's master environment (KINTU_MEMORY names\n"
+    "the file) and leaves its variables for the shell that started it.\n"
+    "\n"
+    "Commands:\n"
+    "  create   make a new image holding variables\n"
+    "  export   print sh statements that bring an image's variables into the caller\n"
+    "  show     list an image's variables and its used and free bytes\n"
+    "\n"
+    "Run 'kintu-env COMMAND --help' for the details of a command.\n"
+    "Exit codes: 0 done, 1 the image could not be made or read, 2 bad arguments.\n";
+
+const char kCreateHelp[] =
+    "usage: kintu-env create FILE [--size BYTES] [--from-environment] [NAME=VALUE ...]\n"
+    "\n"
+    "Makes FILE a new image whose master environment holds, in this order, the\n"
+    "caller's environment (with --from-environment) and then the given variables.\n"
+    "\n"
+    "  --size BYTES        size of the environment, 16 to 32768 bytes (default 1024);\n"
+    "                      a size that is no multiple of 16 is rounded up to whole\n"
+    "                      paragraphs, as a DOS command interpreter does\n"
+    "  --from-environment  copy every variable of the caller as it stands, names in\n"
+    "                      their own case, values in full\n"
+    "  NAME=VALUE          store a variable as kintu stores one: the name upper-cased,\n"
+    "                      an existing variable replaced; an empty VALUE removes it;\n"
+    "                      names and values of up to 255 characters\n"
+    "  --                  everything behind it is NAME=VALUE\n"
+    "\n"
+    "When the variables do not fit, nothing is written. FILE must not exist, or be\n"
+    "an empty file of yours (as mktemp leaves one); it is made readable and\n"
+    "writable by you only, since images hold parameter values such as passwords.\n"
+    "A caller that will evaluate 'kintu-env export' should use --from-environment:\n"
+    "export unsets the caller's variables that the image does not hold.\n";
+
+const char kExportHelp[] =
+    "usage: kintu-env export FILE\n"
+    "\n"
+    "Prints sh statements that make the caller's environment agree with the image:\n"
+    "  export NAME='VALUE'   for each variable that is new or has another value\n"
+    "  unset NAME            for each variable of the caller that the image lacks\n"
+    "Use it as: eval \"$(kintu-env export FILE)\". Values are single-quoted, so\n"
+    "every byte comes through as it is and nothing in them is ever run. Names that\n"
+    "are no sh variable name are skipped with a warning on standard error. The\n"
+    "variables the shell keeps itself (_, PWD, OLDPWD, SHLVL, PPID, UID, EUID,\n"
+    "SHELLOPTS, BASHOPTS) and KINTU_MEMORY, which names the image, are left alone.\n";
+
+const char kShowHelp[] =
+    "usage: kintu-env show FILE\n"
+    "\n"
+    "Lists the variables of the image's master environment in their stored order,\n"
+    "then the used and free bytes. Bytes outside printable ASCII are shown as \\xHH\n"
+    "and a backslash as \\\\.\n";
+
+void Error(const std::string& message) {
+  std::fprintf(stderr, "kintu-env: %s\n", message.c_str());
+}
+
+int BadArguments(const std::string& message) {
+  Error(message);
+  std::fputs(kUsage, stderr);
+  return kBadArguments;
+}
+
+// Printable ASCII as it is, everything else escaped: safe on any terminal.
+std::string Visible(const std::string& text) {
+  std::string out;
+  for (unsigned char c : text) {
+    if (c == '\\') {
+      out += "\\\\";
+    } else if (c >= 0x20 && c < 0x7F) {
+      out += static_cast<char>(c);
+    } else {
+      char hex[5];
+      std::snprintf(hex, sizeof hex, "\\x%02X", c);
+      out += hex;
+    }
+  }
+  return out;
+}
+
+bool IsShellName(const std::string& name) {
+  if (name.empty() || (name[0] >= '0' && name[0] <= '9')) return false;
+  for (char c : name) {
+    bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+    if (!letter && !(c >= '0' && c <= '9') && c != '_') return false;
+  }
+  return true;
+}
+
+// Variables that the shell maintains itself or that point at the image.
+bool LeftAlone(const std::string& name) {
+  static const char* const kNames[] = {"_",   "PWD", "OLDPWD",    "SHLVL",    "PPID",
+                                       "UID", "EUID", "SHELLOPTS", "BASHOPTS", "KINTU_MEMORY"};
+  for (const char* kept : kNames) {
+    if (name == kept) return true;
+  }
+  return false;
+}
+
+std::string ShellQuote(const std::string& value) {
+  std::string out = "'";
+  for (char c : value) {
+    if (c == '\'') {
+      out += "'\\''";
+    } else {
+      out += c;
+    }
+  }
+  return out + "'";
+}
+
+// NAME and VALUE of "NAME=VALUE"; false without "=".
+bool SplitEntry(const std::string& entry, std::string* name, std::string* value) {
+  size_t equals = entry.find('=');
+  if (equals == std::string::npos) return false;
+  *name = entry.substr(0, equals);
+  *value = entry.substr(equals + 1);
+  return true;
+}
+
+bool WantsHelp(int argc, char** argv, int first) {
+  for (int i = first; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--") == 0) return false;
+    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) return true;
+  }
+  return false;
+}
+
+int Finish() {
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    Error(std::string("cannot write the output: ") + std::strerror(errno));
+    return kFailed;
+  }
+  return 0;
+}
+
+// ---- create ----
+
+struct CreateOptions {
+  std::string path;
+  uint32_t size = kDefaultEnvironmentBytes;
+  bool from_environment = false;
+  std::vector<std::string> variables;
+};
+
+// A size in bytes, rounded up to whole paragraphs; false when out of range.
+bool ParseSize(const std::string& text, uint32_t* size) {
+  if (text.empty() || text.size() > 6) return false;
+  uint32_t bytes = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    bytes = bytes * 10 + static_cast<uint32_t>(c - '0');
+  }
+  bytes = (bytes + 15) / 16 * 16;
+  if (bytes < 16 || bytes > kMaxEnvironmentBytes) return false;
+  *size = bytes;
+  return true;
+}
+
+int ParseCreate(int argc, char** argv, CreateOptions* options) {
+  bool options_done = false;
+  bool have_path = false;
+  for (int i = 2; i < argc; ++i) {
+    std::string arg = argv[i];
+    if (!options_done && arg == "--") {
+      options_done = true;
+    } else if (!options_done && (arg == "--size" || arg.rfind("--size=", 0) == 0)) {
+      std::string value = arg == "--size" ? (i + 1 < argc ? argv[++i] : "") : arg.substr(7);
+      if (!ParseSize(value, &options->size)) {
+        return BadArguments("--size takes a number of bytes from 16 to 32768, not '" +
+                            Visible(value) + "'");
+      }
+    } else if (!options_done && arg == "--from-environment") {
+      options->from_environment = true;
+    } else if (!options_done && arg.size() > 1 && arg[0] == '-') {
+      return BadArguments("unknown option '" + Visible(arg) + "'");
+    } else if (!have_path) {
+      options->path = arg;
+      have_path = true;
+    } else {
+      std::string name, value;
+      if (!SplitEntry(arg, &name, &value) || name.empty()) {
+        return BadArguments("expected NAME=VALUE, not '" + Visible(arg) + "'");
+      }
+      if (name.size() + 1 > ShortString::kCapacity || value.size() > ShortString::kCapacity) {
+        return BadArguments("'" + Visible(name) + "': names and values hold at most 255 characters");
+      }
+      options->variables.push_back(arg);
+    }
+  }
+  if (!have_path || options->path.empty()) return BadArguments("create needs a FILE");
+  return 0;
+}
+
+// Fills the new image's environment; false, with a message, when it does not fit.
+bool FillEnvironment(const CreateOptions& options, const MasterEnvironment& environment) {
+  if (options.from_environment) {
+    // Entries without a name are no variables and are left out.
+    std::vector<std::string> copied;
+    size_t needed = 1;  // the end marker
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+      std::string text = *entry;
+      if (text.empty() || text[0] == '=' || text.find('=') == std::string::npos) continue;
+      copied.push_back(text);
+      needed += text.size() + 1;
+    }
+    for (const std::string& text : copied) {
+      if (!AppendEnvironmentEntry(environment, text)) {
+        Error("the caller's environment needs " + std::to_string(needed) +
+              " bytes, more than the " + std::to_string(options.size) +
+              " of the image; give a larger --size");
+        return false;
+      }
+    }
+  }
+  for (const std::string& variable : options.variables) {
+    std::string name, value;
+    SplitEntry(variable, &name, &value);
+    if (!SetEnvironmentValue(environment, ShortString(name.data(), name.size()),
+                             ShortString(value.data(), value.size()))) {
+      Error("'" + Visible(name) + "' does not fit into the environment of " +
+            std::to_string(options.size) + " bytes; give a larger --size");
+      return false;
+    }
+  }
+  return true;
+}
+
+int Create(int argc, char** argv) {
+  if (WantsHelp(argc, argv, 2)) {
+    std::fputs(kCreateHelp, stdout);
+    return Finish();
+  }
+  CreateOptions options;
+  if (int status = ParseCreate(argc, argv, &options); status != 0) return status;
+
+  MemoryImage memory(NewEnvironmentImage(options.size));
+  InstallRealModeMemory(&memory);
+  MasterEnvironment environment = FindMasterEnvironment();
+  bool filled = environment.segment != 0 && FillEnvironment(options, environment);
+  InstallRealModeMemory(nullptr);
+  if (!filled) return kFailed;
+
+  std::string error;
+  if (!WriteNewImageFile(options.path, memory.Bytes(), &error)) {
+    Error(error);
+    return kFailed;
+  }
+  return 0;
+}
+
+// ---- export and show ----
+
+// Opens the image named by the command's one argument and reads its entries.
+int OpenImage(int argc, char** argv, FileMemoryImage* image,
+              MasterEnvironment* environment, EnvironmentEntries* entries) {
+  if (argc != 3 || (argv[2][0] == '-' && argv[2][1] != '\0')) {
+    return BadArguments(std::string(argv[1]) + " takes exactly one FILE");
+  }
+  const std::string path = argv[2];
+  if (!image->Open(path, false)) {
+    Error(path + ": " + std::strerror(errno));
+    return kFailed;
+  }
+  InstallRealModeMemory(image);
+  *environment = FindMasterEnvironment();
+  if (environment->segment == 0 || !ReadEnvironmentEntries(*environment, entries)) {
+    Error(path + ": no master environment found in this image");
+    return kFailed;
+  }
+  return 0;
+}
+
+// NAME to VALUE of entries; the first entry of a name counts, as in a lookup.
+std::map<std::string, std::string> FirstValues(const std::vector<std::string>& entries) {
+  std::map<std::string, std::string> values;
+  for (const std::string& entry : entries) {
+    std::string name, value;
+    if (SplitEntry(entry, &name, &value)) values.emplace(name, value);
+  }
+  return values;
+}
+
+// A name that an action needs; false, with a warning, when sh cannot take it.
+bool Actionable(const std::string& name) {
+  if (IsShellName(name)) return true;
+  Error("skipping '" + Visible(name) + "': not a sh variable name");
+  return false;
+}
+
+// The statements that make the caller's environment agree with the image:
+// exports in the image's order, then unsets.
+std::string ExportStatements(const std::vector<std::string>& image_entries) {
+  const std::map<std::string, std::string> held = FirstValues(image_entries);
+  std::vector<std::string> caller_entries;
+  for (char** entry = environ; *entry != nullptr; ++entry) caller_entries.push_back(*entry);
+  const std::map<std::string, std::string> caller = FirstValues(caller_entries);
+
+  std::string out;
+  std::set<std::string> done;
+  for (const std::string& entry : image_entries) {
+    std::string name, value;
+    if (!SplitEntry(entry, &name, &value) || !done.insert(name).second) continue;
+    auto mine = caller.find(name);
+    if (LeftAlone(name) || (mine != caller.end() && mine->second == value)) continue;
+    if (Actionable(name)) out += "export " + name + "=" + ShellQuote(value) + "\n";
+  }
+  for (const auto& [name, value] : caller) {
+    if (held.count(name) != 0 || LeftAlone(name)) continue;
+    if (Actionable(name)) out += "unset " + name + "\n";
+  }
+  return out;
+}
+
+int Export(int argc, char** argv) {
+  if (WantsHelp(argc, argv, 2)) {
+    std::fputs(kExportHelp, stdout);
+    return Finish();
+  }
+  FileMemoryImage image;
+  MasterEnvironment environment;
+  EnvironmentEntries entries;
+  if (int status = OpenImage(argc, argv, &image, &environment, &entries)) {
+    return status;
+  }
+  // A block without its end marker is damaged; acting on part of it could
+  // unset variables that are only cut off.
+  if (!entries.terminated) {
+    Error(std::string(argv[2]) + ": the environment has no end marker; nothing exported");
+    return kFailed;
+  }
+
+  std::fputs(ExportStatements(entries.entries).c_str(), stdout);
+  return Finish();
+}
+
+int Show(int argc, char** argv) {
+  if (WantsHelp(argc, argv, 2)) {
+    std::fputs(kShowHelp, stdout);
+    return Finish();
+  }
+  FileMemoryImage image;
+  MasterEnvironment environment;
+  EnvironmentEntries entries;
+  if (int status = OpenImage(argc, argv, &image, &environment, &entries)) {
+    return status;
+  }
+  for (const std::string& entry : entries.entries) std::printf("%s\n", Visible(entry).c_str());
+  std::printf("%zu variables in %u bytes at segment %04X: %u used, %u free\n",
+              entries.entries.size(), unsigned{environment.size},
+              unsigned{environment.segment}, unsigned{EnvironmentUsed(environment)},
+              unsigned{EnvironmentFree(environment)});
+  if (!entries.terminated) std::printf("damaged: the entries run to the end of the block\n");
+  return Finish();
+}
+
+}  // namespace
+}  // namespace kintu
+
+int main(int argc, char** argv) {
+  using namespace kintu;
+  if (argc < 2) return BadArguments("a command is missing");
+  std::string command = argv[1];
+  if (command == "--help" || command == "-h" || command == "help") {
+    std::fputs(kHelp, stdout);
+    std::fputs("\n", stdout);
+    std::fputs(kUsage, stdout);
+    return Finish();
+  }
+  if (command == "create") return Create(argc, argv);
+  if (command == "export") return Export(argc, argv);
+  if (command == "show") return Show(argc, argv);
+  return BadArguments("unknown command '" + Visible(command) + "'");
+}

@@ -1,0 +1,182 @@
+#include "menu_model/shortcut_file.h"
+
+#include <cstddef>
+#include <cstdint>
+
+#include "base/parse_number.h"
+#include "base/upper_case.h"
+#include "menu_model/menu_table.h"
+#include "textscreen/dos_files.h"
+#include "textscreen/program_end.h"
+#include "textscreen/text_file.h"
+
+namespace kintu {
+namespace {
+
+constexpr size_t kFlagValueColumn = 6;  // behind "TRUE "
+constexpr size_t kNovellTextLimit = 100;
+
+void CloseOrFail(InputFile& file, const ShortString& name) {
+  uint16_t error = file.Close();
+  if (error != 0) FatalError(error, name);
+}
+
+// A flag line counts as set when it begins with "T" in either case.
+bool FlagSet(const ShortString& line) {
+  return !line.Empty() && UpperCaseChar(line[0]) == 'T';
+}
+
+// The number behind the blank: two characters as written below 100; the
+// writer puts three digits from 100 on, so those are tried first.
+uint8_t TargetNumberBehind(const ShortString& value, size_t blank) {
+  int32_t number = 0;
+  if (!ParseNumber(value.Copy(blank + 1, 3), &number)) {
+    ParseNumber(value.Copy(blank + 1, 2), &number);
+  }
+  return static_cast<uint8_t>(number);
+}
+
+// "TRUE prefix nn": the prefix up to the first blank, the number behind it.
+// A line without a blank is all prefix, as a directive without a number is.
+void ReadTarget(const ShortString& line, MenuEntry& entry) {
+  ShortString value = line.Copy(kFlagValueColumn, ShortString::kCapacity);
+  size_t blank = value.Pos(' ');
+  if (blank == 0) {
+    entry.TargetPrefix = value;
+    return;
+  }
+  if (blank < value.Length()) entry.TargetNumber = TargetNumberBehind(value, blank);
+  entry.TargetPrefix = value.Copy(1, blank - 1);
+}
+
+// The five lines of one entry. The slot starts from its defaults, so a field
+// the lines do not give never keeps a value of an earlier menu.
+void ReadEntry(TextReader& reader, MenuEntry& entry) {
+  entry = MenuEntry{};
+  entry.Number = static_cast<uint8_t>(reader.ReadNumber());
+  reader.ReadChar();  // the separator blank
+  entry.Title = reader.ReadLine();
+  entry.Detail = reader.ReadLine();
+  ShortString line = reader.ReadLine();
+  entry.NovellFlag = FlagSet(line);
+  if (entry.NovellFlag) entry.NovellText = line.Copy(kFlagValueColumn, kNovellTextLimit);
+  line = reader.ReadLine();
+  entry.SubmenuFlag = FlagSet(line);
+  if (entry.SubmenuFlag) ReadTarget(line, entry);
+  line = reader.ReadLine();
+  entry.EscapeFlag = FlagSet(line);
+  if (entry.EscapeFlag) ReadTarget(line, entry);
+}
+
+// Entries beyond the table's room are read and dropped, so that a malformed
+// number among them is still found; past the end of the file they give nothing.
+void SkipEntries(TextReader& reader, uint16_t count) {
+  MenuEntry dropped;
+  for (uint16_t i = 0; i < count && !reader.AtEnd(); ++i) ReadEntry(reader, dropped);
+}
+
+// A failed write abandons the new file at once: the fatal end that follows
+// leaves neither a half-written shortcut file nor a temporary one.
+class RebuildSink : public ByteSink {
+ public:
+  explicit RebuildSink(OutputFile& file) : file_(file) {}
+  uint16_t Write(const uint8_t* data, size_t count) override {
+    uint16_t error = file_.Write(data, count);
+    if (error != 0) file_.Abandon();
+    return error;
+  }
+
+ private:
+  OutputFile& file_;
+};
+
+void WriteFlagLine(TextWriter& writer, bool flag, const ShortString& text) {
+  writer.WriteBoolean(flag);
+  writer.Write(" ");
+  if (flag) writer.Write(text);
+  writer.EndLine();
+}
+
+void WriteTargetLine(TextWriter& writer, bool flag, const MenuEntry& entry) {
+  writer.WriteBoolean(flag);
+  writer.Write(" ");
+  if (flag) {
+    writer.Write(entry.TargetPrefix);
+    writer.Write(" ");
+    writer.WriteNumber(entry.TargetNumber, 2);
+  }
+  writer.EndLine();
+}
+
+void WriteEntry(TextWriter& writer, const MenuEntry& entry) {
+  writer.WriteNumber(entry.Number);
+  writer.Write(" ");
+  writer.WriteLine(entry.Title);
+  writer.WriteLine(entry.Detail);
+  WriteFlagLine(writer, entry.NovellFlag, entry.NovellText);
+  WriteTargetLine(writer, entry.SubmenuFlag, entry);
+  WriteTargetLine(writer, entry.EscapeFlag, entry);
+}
+
+// Lines 1 and 2: the menu's title and header.
+void ReadTitleLines(TextReader& reader) {
+  MenuTable& table = TheMenuTable();
+  table.MenuTitle = reader.ReadLine();
+  table.MenuHeader = reader.ReadLine();
+}
+
+}  // namespace
+
+ShortString ShortcutFileName(const ShortString& menu_prefix) {
+  return menu_prefix + ShortString("K.CFG");
+}
+
+void ReadShortcutTitles() {
+  ShortString name = ShortcutFileName(TheMenuPrefix());
+  InputFile file;
+  if (!file.Open(name)) return;
+  TextReader reader(file, name);
+  ReadTitleLines(reader);
+  CloseOrFail(file, name);
+}
+
+void ReadShortcutFile() {
+  ShortString name = ShortcutFileName(TheMenuPrefix());
+  InputFile file;
+  if (!file.Open(name)) return;
+  MenuTable& table = TheMenuTable();
+  TextReader reader(file, name);
+  ReadTitleLines(reader);
+  uint16_t count = static_cast<uint16_t>(reader.ReadNumber());
+  reader.SkipLine();
+  uint16_t kept = count < kMenuCapacity ? count : kMenuCapacity;
+  table.Count = 0;
+  for (uint16_t i = 1; i <= kept; ++i) ReadEntry(reader, table.entries[i]);
+  table.Count = kept;
+  SkipEntries(reader, static_cast<uint16_t>(count - kept));
+  CloseOrFail(file, name);
+}
+
+void WriteShortcutFile() {
+  const MenuTable& table = TheMenuTable();
+  ShortString name = ShortcutFileName(TheMenuPrefix());
+  OutputFile file;
+  uint16_t error = file.Create(name);
+  if (error != 0) FatalError(error, name);
+  RebuildSink sink(file);
+  TextWriter writer(sink, name);
+  writer.WriteLine(table.MenuTitle);
+  writer.WriteLine(table.MenuHeader);
+  writer.WriteNumber(table.Count);
+  writer.EndLine();
+  for (uint16_t i = 1; i <= table.Count && i <= kMenuCapacity; ++i) {
+    WriteEntry(writer, table.entries[i]);
+  }
+  error = file.Commit();
+  if (error != 0) {
+    file.Abandon();
+    FatalError(error, name);
+  }
+}
+
+}  // namespace kintu

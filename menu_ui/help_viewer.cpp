@@ -1,0 +1,185 @@
+#include "menu_ui/help_viewer.h"
+
+#include <cstddef>
+#include <cstdint>
+
+#include "base/upper_case.h"
+#include "menu_model/menu_table.h"
+#include "textscreen/cell_buffer.h"
+#include "textscreen/dos_files.h"
+#include "textscreen/keyboard.h"
+#include "textscreen/mouse.h"
+#include "textscreen/program_end.h"
+#include "textscreen/text_file.h"
+#include "textscreen/windows.h"
+
+namespace kintu {
+namespace {
+
+constexpr uint8_t kHelpAttribute = 0x2F;
+constexpr uint8_t kStatusAttribute = 0x5F;
+constexpr uint16_t kPageRows = 60;
+constexpr uint16_t kPageColumns = 120;
+constexpr int16_t kMostPageLines = 39;
+constexpr int16_t kViewRows = 14;
+constexpr int16_t kViewColumns = 69;
+constexpr int16_t kPageStep = 12;  // two rows of the fourteen stay in view
+constexpr size_t kListTextLength = 68;
+constexpr uint8_t kIndicatorRow = 22;
+constexpr uint8_t kIndicatorColumn = 7;
+constexpr uint8_t kEscape = 27;
+constexpr uint8_t kF1ScanCode = 59;
+
+struct ScrollState {
+  int16_t lines = 0;    // help lines on the page
+  int16_t longest = 0;  // longest help text on the page
+  int16_t top = 1;      // page row and column at the interior's top left
+  int16_t left = 1;
+  int16_t last_top = 0;  // largest top and left that still show the end
+  int16_t last_left = 0;
+};
+
+void CloseOrFail(InputFile& file, const ShortString& name) {
+  uint16_t error = file.Close();
+  if (error != 0) FatalError(error, name);
+}
+
+// A help line begins with "REM HELP" in any case; the test upper-cases the
+// line's first eight characters in place.
+bool IsHelpLine(ShortString& line) {
+  if (line.Length() < 8) return false;
+  for (size_t i = 0; i < 8; ++i) line[i] = UpperCaseChar(line[i]);
+  return line.StartsWith("REM HELP");
+}
+
+void ShowEscapeHint() {
+  ShortString text(" <Esc>-Return to Menu  ");
+  while (text.Length() < kScreenColumns) text.Append(' ');
+  ScreenWrite(text, kScreenRows, 1, kStatusAttribute);
+}
+
+void CollectHelp(TextReader& reader, CellBuffer& page, ScrollState& state) {
+  while (state.lines < kMostPageLines && !reader.AtEnd()) {
+    ShortString line = reader.ReadLine();
+    if (!IsHelpLine(line)) continue;
+    ShortString text = line.Copy(9, kPageColumns);
+    if (static_cast<int16_t>(text.Length()) > state.longest) {
+      state.longest = static_cast<int16_t>(text.Length());
+    }
+    ++state.lines;
+    WriteCellBuffer(page, text, static_cast<uint16_t>(state.lines), 1, kHelpAttribute);
+  }
+  state.last_top = static_cast<int16_t>(state.lines - (kViewRows - 1));
+  state.last_left = static_cast<int16_t>(state.longest - (kViewColumns - 1));
+}
+
+// Six characters over the bottom border: a gap when rows are hidden, blanks
+// when columns are, and an arrow for each direction that can still move.
+ShortString Indicator(const ScrollState& state) {
+  const uint8_t line = 205;
+  ShortString text;
+  if (state.longest >= kViewColumns) {
+    text = "      ";
+  } else if (state.lines <= kViewRows - 2) {
+    for (int i = 0; i < 6; ++i) text.Append(line);
+  } else {
+    text.Append(line).Append("    ").Append(line);
+  }
+  if (state.left > 1) text[1] = 27;
+  if (state.top > 1) text[2] = 24;
+  if (state.top < state.last_top) text[3] = 25;
+  if (state.left < state.last_left) text[4] = 26;
+  return text;
+}
+
+int16_t AtLeastOne(int16_t value) { return value < 1 ? 1 : value; }
+
+void Scroll(uint8_t scan_code, ScrollState& s) {
+  switch (scan_code) {
+    case 71: s.top = 1; s.left = 1; break;                             // Home
+    case 72: if (s.top > 1) --s.top; break;                            // Up
+    case 73: s.top = s.top > kPageStep ? s.top - kPageStep : 1; break;  // PgUp
+    case 75: if (s.left > 1) --s.left; break;                          // Left
+    case 77: if (s.left < s.last_left) ++s.left; break;                // Right
+    case 79: s.left = 1; s.top = AtLeastOne(s.last_top); break;        // End
+    case 80: if (s.top < s.last_top) ++s.top; break;                   // Down
+    case 81:                                                           // PgDn
+      s.top = s.top < s.last_top - kPageStep ? static_cast<int16_t>(s.top + kPageStep)
+                                             : AtLeastOne(s.last_top);
+      break;
+    default: break;
+  }
+}
+
+// Keys until Esc. A code already waiting behind the one just read is taken
+// as a scan code, so Esc closes only when nothing follows it at once.
+void ScrollPage(const CellBuffer& page, ScrollState& state) {
+  for (;;) {
+    HidePointer();
+    ShowCellBuffer(page, static_cast<uint16_t>(state.top), static_cast<uint16_t>(state.left));
+    WriteChars(Indicator(state), kIndicatorRow, kIndicatorColumn);
+    ShowPointer();
+    uint8_t code = GetKey();
+    if (KeyWaiting()) {
+      Scroll(GetKey(), state);
+      code = 0;
+    }
+    if (code == kEscape) return;
+  }
+}
+
+void ScrollMode(InputFile& file, TextReader& reader, const ShortString& name, CellBuffer& page) {
+  ClearCellBuffer(page, kHelpAttribute, ' ');
+  ScrollState state;
+  CollectHelp(reader, page, state);
+  CloseOrFail(file, name);
+  ScrollPage(page, state);
+  FreeCellBuffer(page);
+}
+
+// Without a page every help line goes into the window as a line of output,
+// which scrolls the interior once it is full. Any key but F1 closes.
+void ListMode(InputFile& file, TextReader& reader, const ShortString& name) {
+  while (!reader.AtEnd()) {
+    ShortString line = reader.ReadLine();
+    if (IsHelpLine(line)) WriteLine(line.Copy(9, kListTextLength));
+  }
+  CloseOrFail(file, name);
+  while (KeyWaiting()) GetKey();
+  uint8_t second = 0;
+  do {
+    second = 0;
+    GetKey();
+    if (KeyWaiting()) second = GetKey();
+  } while (second == kF1ScanCode);
+}
+
+}  // namespace
+
+void ShowEntryHelp(uint8_t /*caller*/, PickItemTextFunction /*item_text*/, uint16_t index) {
+  if (index < 1 || index > kMenuCapacity) return;
+  const MenuEntry& entry = TheMenuTable().entries[index];
+  HidePointer();
+  ShortString header = ShortString(" HELP : ") + entry.Detail + ShortString(" ");
+  if (!OpenWindow(5, 7, 75, 22, true, true, kHelpAttribute, kHelpAttribute, kHelpAttribute,
+                  header)) {
+    EndProgram(0);
+  }
+  ShortString name = EntryBatchFileName(entry);
+  InputFile file;
+  if (file.Open(name)) {
+    TextReader reader(file, name);
+    ShowEscapeHint();
+    CellBuffer page;
+    if (CreateCellBuffer(kPageRows, kPageColumns, &page)) {
+      ScrollMode(file, reader, name, page);
+    } else {
+      ListMode(file, reader, name);
+    }
+  }
+  HidePointer();
+  CloseWindow();
+  ShowPointer();
+}
+
+}  // namespace kintu

@@ -1,0 +1,209 @@
+#include "menu_ui/menu_loop.h"
+
+#include "base/parse_number.h"
+#include "menu_model/menu_table.h"
+#include "menu_model/shortcut_file.h"
+#include "menu_ui/help_viewer.h"
+#include "menu_ui/menu_screen.h"
+#include "menu_ui/parameter_request.h"
+#include "textscreen/key_codes.h"
+#include "textscreen/keyboard.h"
+#include "textscreen/program_end.h"
+#include "textscreen/screen.h"
+#include "textscreen/windows.h"
+#include "widgets/line_editor.h"
+#include "widgets/pick_list.h"
+
+namespace kintu {
+namespace {
+
+constexpr uint8_t kPickColours[6] = {0x17, 0x1F, 0x1E, 0x0E, 0x07, 0x0F};
+constexpr uint8_t kHandOffRow = 6;  // the first row below the title bar
+
+struct PassEnd {
+  bool next_pass = false;
+  uint8_t exit_code = 0;
+};
+
+PassEnd EndWith(uint8_t exit_code) {
+  SetCursorShape(CursorShape::kNormal);
+  return PassEnd{false, exit_code};
+}
+
+// The pass's screen goes over the last one's. The earlier base window and
+// title bar are closed first and their picture put back, so the screen looks
+// as if they stayed open while the window stack never grows.
+void ReplacePreviousScreen(MenuLoop& loop) {
+  if (!loop.screen_up) {
+    loop.windows_below = OpenWindowCount();
+    loop.screen_up = true;
+    return;
+  }
+  static Screen picture;
+  picture = TheScreen();
+  while (OpenWindowCount() > loop.windows_below) CloseWindow();
+  TheScreen() = picture;
+}
+
+// The highest index whose Number is MC's value; 0 (the first entry) when
+// MC is unset, no number or names no entry.
+uint16_t FirstChoice(const MasterEnvironment& environment) {
+  int32_t wanted = 0;
+  ParseNumber(GetEnvironmentValue(environment, "MC"), &wanted);
+  const MenuTable& table = TheMenuTable();
+  uint16_t choice = 0;
+  for (uint16_t i = 1; i <= table.Count; ++i) {
+    if (table.entries[i].Number == wanted) choice = i;
+  }
+  return choice;
+}
+
+// Esc takes the last ESCAPE entry, whatever is highlighted.
+uint16_t EscapeChoice() {
+  const MenuTable& table = TheMenuTable();
+  uint16_t choice = 0;
+  for (uint16_t i = 1; i <= table.Count; ++i) {
+    if (table.entries[i].EscapeFlag) choice = i;
+  }
+  return choice;
+}
+
+void InstallPickList() {
+  PickList& list = ThePickList();
+  list.highlight_hook = ShowEntryDetail;
+  list.help_hook = ShowEntryHelp;
+  // Binding F2 again in a later pass only sets the same command again.
+  if (!AddPickKey(PickCommand::kUser1, 1, kKeyF2)) WriteLine("Failed to add F2 function");
+}
+
+// Loads the menu of the current prefix: the shortcut file, or the batch files
+// when there is none or in build mode, which then rewrites the file.
+void LoadMenu(MenuLoop& loop) {
+  MenuTable& table = TheMenuTable();
+  ReadShortcutFile();
+  if (loop.build_mode || table.Count == 0) {
+    ScanMenu(TheMenuPrefix());
+    SortMenu();
+  }
+  loop.Choice = FirstChoice(loop.environment);
+  if (loop.build_mode) {
+    ShowBuildingNotice();
+    WriteShortcutFile();
+  }
+}
+
+// The pick list until an entry is chosen (Enter, a click, or Esc with an
+// ESCAPE entry) and its parameters given, or Esc leaves with Choice 0.
+// False when the list cannot be shown.
+bool Choose(MenuLoop& loop) {
+  const MenuTable& table = TheMenuTable();
+  for (;;) {
+    PickSettings& settings = ThePickSettings();
+    settings.columns = table.Count >= 9 ? 3 : 2;
+    settings.search_mode = 2;
+    uint8_t command = 0;
+    do {
+      EnablePickMouse();
+      EnableEditMouse();
+      if (!PickFromList(MenuItemText, table.Count, 15, 10, 65, 22, true, kPickColours,
+                        table.MenuHeader, &loop.Choice)) {
+        return false;
+      }
+      command = ThePickList().last_command;
+      if (command == PickCommand::kExit) loop.Choice = EscapeChoice();
+      if (command == PickCommand::kUser1) ShowInfoWindow(loop.Choice);
+    } while (command != PickCommand::kExit && command != PickCommand::kSelect);
+    if (loop.Choice == 0) return true;
+    bool escaped = false;
+    RequestParameters(loop.Choice, &escaped);
+    if (!escaped) return true;
+  }
+}
+
+void StoreOrWait(const MasterEnvironment& environment, const char* name,
+                 const ShortString& value, const char* complaint) {
+  if (SetEnvironmentValue(environment, name, value)) return;
+  WriteLine(complaint);
+  GetKeyCode();
+}
+
+// Writes MC and, on a switch of menus, MDIR. False when the master
+// environment is gone.
+bool HandOff(MenuLoop& loop) {
+  MoveCursor(kHandOffRow, 1);
+  const MenuEntry& entry = TheMenuTable().entries[loop.Choice];
+  if (entry.SubmenuFlag || entry.EscapeFlag) {
+    TheMenuPrefix() = entry.TargetPrefix;
+    loop.ResultNumber = entry.TargetNumber;
+  } else {
+    loop.ResultNumber = entry.Number;
+  }
+  loop.environment = FindMasterEnvironment();
+  if (loop.environment.segment == 0) return false;
+  StoreOrWait(loop.environment, "MC", TwoDigitNumber(loop.ResultNumber),
+              "Insufficient environment space");
+  if (TheMenuPrefix() != loop.PrefixAtStart) {
+    StoreOrWait(loop.environment, "MDIR", TheMenuPrefix(), "Insufficient envirnnment space");
+  }
+  return true;
+}
+
+PassEnd RunPass(MenuLoop& loop) {
+  MenuTable& table = TheMenuTable();
+  ReplacePreviousScreen(loop);
+  SetUpMenuScreen();
+  table.Count = 0;
+  loop.Choice = 0;
+  loop.ResultNumber = 0;
+
+  loop.environment = FindMasterEnvironment();
+  if (loop.environment.segment == 0) {
+    WriteLine("Master environment not found");
+    return EndWith(0);
+  }
+  TheMenuPrefix() = MenuPrefixFromMdir(GetEnvironmentValue(loop.environment, "MDIR"));
+  loop.PrefixAtStart = TheMenuPrefix();
+  ReadShortcutTitles();
+  ShowTitle(table.MenuTitle);
+
+  WindowDefaults& defaults = TheWindowDefaults();
+  defaults.shadow = true;
+  defaults.shadow_attribute = 0x00;
+  defaults.explode = false;
+  InstallPickList();
+  LoadMenu(loop);
+
+  if (!Choose(loop)) return EndWith(0);
+  if (loop.Choice != 0 && !HandOff(loop)) {
+    WriteLine("Master environment not found");
+    return EndWith(0);
+  }
+  SetCursorShape(CursorShape::kNormal);
+  if (TheMenuPrefix() != loop.PrefixAtStart && loop.ResultNumber != 0) return PassEnd{true, 0};
+  return PassEnd{false, loop.ResultNumber};
+}
+
+}  // namespace
+
+MenuLoop& TheMenuLoop() {
+  static MenuLoop loop;
+  return loop;
+}
+
+ShortString MenuPrefixFromMdir(const ShortString& mdir) {
+  size_t dot = mdir.Pos('.');
+  return dot == 0 ? mdir : mdir.Copy(1, dot - 1);
+}
+
+uint8_t RunMenuLoop(bool build_mode) {
+  MenuLoop& loop = TheMenuLoop();
+  loop = MenuLoop{};
+  loop.build_mode = build_mode;
+  TheProgramTitle() = TheMenuTable().MenuTitle;
+  for (;;) {
+    PassEnd end = RunPass(loop);
+    if (!end.next_pass) return end.exit_code;
+  }
+}
+
+}  // namespace kintu

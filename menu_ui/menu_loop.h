@@ -1,0 +1,35 @@
+// The menu loop: passes that each show one menu, let the user choose an
+// entry and hand the choice to the calling batch file through the master
+// environment and the exit code. A SUBMENU or ESCAPE entry that leads to
+// another menu starts the next pass in the same run.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "base/short_string.h"
+#include "menu_model/master_environment.h"
+
+namespace kintu {
+
+struct MenuLoop {
+  bool build_mode = false;     // every pass rescans and rewrites the shortcut file
+  ShortString PrefixAtStart;   // MenuPrefix as the current pass derived it
+  uint16_t Choice = 0;         // menu-table index highlighted or chosen; 0 none
+  uint8_t ResultNumber = 0;    // number handed back in MC and the exit code
+  MasterEnvironment environment;
+  // The screen of an earlier pass, replaced by the next one.
+  bool screen_up = false;
+  size_t windows_below = 0;    // windows open before the first pass drew its screen
+};
+MenuLoop& TheMenuLoop();
+
+// MDIR's value up to its first "." (D:\MENU\MAIN.BAT gives D:\MENU\MAIN).
+ShortString MenuPrefixFromMdir(const ShortString& mdir);
+
+// Copies the built-in title and runs passes until one ends; the exit code.
+// Parts it calls may end the program themselves (a window that cannot be
+// opened, a fatal file error).
+uint8_t RunMenuLoop(bool build_mode);
+
+}  // namespace kintu

@@ -1,0 +1,215 @@
+#include "menu_ui/parameter_request.h"
+
+#include "base/upper_case.h"
+#include "menu_model/menu_table.h"
+#include "textscreen/dos_files.h"
+#include "textscreen/keyboard.h"
+#include "textscreen/program_end.h"
+#include "textscreen/windows.h"
+#include "widgets/line_editor.h"
+
+namespace kintu {
+namespace {
+
+constexpr uint8_t kDialogAttribute = 0x2F;
+constexpr uint8_t kDialogLeft = 15;
+constexpr uint8_t kDialogRight = 65;
+// Interior columns of the dialog window (15 to 65 less the frame).
+constexpr uint8_t kDialogWidth = kDialogRight - kDialogLeft - 1;
+// Prompt and field of an echoed parameter end at the last interior column.
+constexpr uint8_t kFieldRoom = 45;
+constexpr uint8_t kEnter = 13;
+constexpr uint8_t kEscape = 27;
+
+const ShortString kNoEchoMarker("noecho%");
+
+bool HasName(const ParameterList& list, const ShortString& name) {
+  for (uint8_t i = 1; i <= list.count; ++i) {
+    if (list.items[i].name == name) return true;
+  }
+  return false;
+}
+
+MasterEnvironment LocateEnvironment(ParameterList* list) {
+  MasterEnvironment environment = FindMasterEnvironment();
+  if (environment.segment == 0) {
+    WipeParameters(list);
+    WriteLine("Master environment not found");
+    EndProgram(0);
+  }
+  return environment;
+}
+
+// Takes the placeholders of one line. The "noecho%" test looks at the line
+// as it stands, so a placeholder followed on its line by a blind one is
+// blind as well. Once ten are held, further names are ignored.
+void ScanLine(ShortString line, ParameterList* list) {
+  for (;;) {
+    size_t opening = line.Pos('%');
+    if (opening == 0) return;
+    ShortString rest = line.Copy(opening + 1, ShortString::kCapacity);
+    size_t closing = rest.Pos('%');
+    if (closing == 0 || list->count == kMaxParameters) return;
+
+    RequestedParameter& slot = list->items[list->count + 1];
+    slot.echoed = line.Pos(kNoEchoMarker) == 0;
+    slot.name = rest.Copy(1, closing - 1);
+    list->environment = LocateEnvironment(list);
+    // The current value may be a blind one: no copy of it is left behind.
+    ShortString current = GetEnvironmentValue(list->environment, slot.name);
+    slot.value = current;
+    current.Wipe();
+    line = rest.Copy(closing + 1, ShortString::kCapacity);
+    UpperCaseText(slot.name);
+    if (HasName(*list, slot.name)) {
+      slot.name.Wipe();
+      slot.value.Wipe();
+    } else {
+      ++list->count;
+    }
+  }
+}
+
+// The prompt text as it fits before the field's last cell.
+ShortString PromptOf(const RequestedParameter& parameter) {
+  ShortString prompt = parameter.name + " = ";
+  if (prompt.Length() > kDialogWidth - 1) prompt.SetLength(kDialogWidth - 1);
+  return prompt;
+}
+
+void WriteAtCursor(const ShortString& text) { WriteToWindow(text.Data(), text.Length()); }
+
+// Text from column 1 of an interior row, the cursor left behind it. The
+// characters are written as they are: a control character in a name or
+// value shows as its glyph and cannot move the cursor or scroll the window.
+void WriteRow(uint8_t row, const ShortString& text) {
+  WindowHandle window = CurrentWindow();
+  WriteInWindow(window, text, row, 1, WindowAttribute(window));
+  MoveCursorInWindow(row, uint8_t(text.Length() + 1));
+}
+
+bool OpenDialog(const ParameterList& list, const ShortString& title) {
+  if (list.count == 1) {
+    ShortString header = ShortString(" Parameter Requested for ") + title + " ";
+    return OpenWindow(kDialogLeft, 17, kDialogRight, 19, true, true, kDialogAttribute,
+                      kDialogAttribute, kDialogAttribute, header);
+  }
+  ShortString header = ShortString(" Parameters Requested for ") + title + " ";
+  return OpenWindow(kDialogLeft, uint8_t(19 - list.count), kDialogRight, 20, true, true,
+                    kDialogAttribute, kDialogAttribute, kDialogAttribute, header);
+}
+
+// Names with their current values; a blind value is never shown. The text
+// stays within its row so that the window never wraps or scrolls.
+void ListParameters(const ParameterList& list) {
+  for (uint8_t i = 1; i <= list.count; ++i) {
+    const RequestedParameter& parameter = list.items[i];
+    ShortString line = parameter.name + " = ";
+    if (parameter.echoed) line.Append(parameter.value);
+    if (line.Length() > kDialogWidth - 1) line.SetLength(kDialogWidth - 1);
+    WriteRow(i, line);
+  }
+}
+
+void AskEchoed(RequestedParameter* parameter, uint8_t row, bool* escaped) {
+  size_t length = parameter->name.Length();
+  uint8_t maximum = length < kFieldRoom ? uint8_t(kFieldRoom - length) : 0;
+  EditLine(PromptOf(*parameter), row, 1, maximum, kDialogAttribute, kDialogAttribute,
+           kDialogAttribute, escaped, &parameter->value);
+}
+
+// A key's character for blind input. Keys without a character (cursor and
+// function keys) are skipped whole: their zero would cut the value.
+uint8_t ReadBlindKey() {
+  uint8_t key = GetKey();
+  while (key == 0) {
+    (void)GetKey();  // the scan code that follows
+    key = GetKey();
+  }
+  return key;
+}
+
+// Each key shows as "*"; Esc as the first key keeps the current value.
+void AskBlind(RequestedParameter* parameter, uint8_t row, bool* escaped) {
+  WriteRow(row, PromptOf(*parameter));
+  volatile uint8_t key = ReadBlindKey();
+  *escaped = key == kEscape;
+  if (!*escaped) {
+    parameter->value.Wipe();
+    while (key != kEnter && key != kEscape) {
+      WriteAtCursor("*");
+      parameter->value.Append(key);
+      key = ReadBlindKey();
+      if (key == kEscape) *escaped = true;
+    }
+  }
+  key = 0;
+}
+
+// Asks for each value in turn and stores it; true when the user escaped,
+// which ends the dialogue after that parameter has been stored.
+bool AskAndStore(ParameterList* list) {
+  bool escaped = false;
+  for (uint8_t i = 1; i <= list->count && !escaped; ++i) {
+    RequestedParameter& parameter = list->items[i];
+    TheEditSettings().WindowCoordinates = true;
+    if (parameter.echoed) {
+      AskEchoed(&parameter, i, &escaped);
+    } else {
+      AskBlind(&parameter, i, &escaped);
+    }
+    if (!SetEnvironmentValue(list->environment, parameter.name, parameter.value)) {
+      WriteLine("Insufficient environment space");
+      (void)GetKeyCode();
+    }
+  }
+  return escaped;
+}
+
+void CloseBatchFile(InputFile* file, const ShortString& name) {
+  uint16_t error = file->Close();
+  if (error != 0) FatalError(error, name);
+}
+
+}  // namespace
+
+void CollectParameters(TextReader& reader, ParameterList* list) {
+  while (list->count < kMaxParameters && !reader.AtEnd()) {
+    ScanLine(reader.ReadLine(), list);
+  }
+}
+
+void WipeParameters(ParameterList* list) {
+  for (RequestedParameter& parameter : list->items) {
+    parameter.name.Wipe();
+    parameter.value.Wipe();
+  }
+  list->count = 0;
+}
+
+void RequestParameters(uint16_t entry_index, bool* escaped) {
+  *escaped = false;
+  MenuTable& table = TheMenuTable();
+  if (entry_index == 0 || entry_index > table.Count) return;
+  const MenuEntry& entry = table.entries[entry_index];
+
+  ShortString file_name = EntryBatchFileName(entry);
+  InputFile file;
+  if (!file.Open(file_name)) return;
+  ParameterList list;
+  TextReader reader(file, file_name);
+  CollectParameters(reader, &list);
+  if (list.count > 0) {
+    if (!OpenDialog(list, entry.Title)) {
+      WipeParameters(&list);
+      EndProgram(0);
+    }
+    ListParameters(list);
+    *escaped = AskAndStore(&list);
+    CloseWindow();
+  }
+  WipeParameters(&list);
+  CloseBatchFile(&file, file_name);
+}
+
+}  // namespace kintu

@@ -1,0 +1,41 @@
+// Asking for the values of a chosen entry's batch-file placeholders (%name%)
+// and storing them in the master environment for the batch file that runs
+// next.
+#pragma once
+
+#include <cstdint>
+
+#include "base/short_string.h"
+#include "menu_model/master_environment.h"
+#include "textscreen/text_file.h"
+
+namespace kintu {
+
+constexpr uint8_t kMaxParameters = 10;
+
+struct RequestedParameter {
+  ShortString name;   // upper-cased; may be empty
+  ShortString value;  // the current value, then what the user entered
+  bool echoed = true; // false: typed blind
+};
+
+struct ParameterList {
+  RequestedParameter items[kMaxParameters + 1];  // slots 1 to count
+  uint8_t count = 0;
+  // The master environment located for the last placeholder found.
+  MasterEnvironment environment;
+};
+
+// Reads the batch file's lines for placeholders until ten are held or the
+// file ends. Ends the program with "Master environment not found" when the
+// environment cannot be located for a placeholder.
+void CollectParameters(TextReader& reader, ParameterList* list);
+
+// Overwrites every name and value of the list (blind values are secrets).
+void WipeParameters(ParameterList* list);
+
+// Asks for the parameters of the batch file of entry index, stores each
+// value, and sets *escaped when the user left with Esc.
+void RequestParameters(uint16_t entry_index, bool* escaped);
+
+}  // namespace kintu

@@ -1,0 +1,477 @@
+#include "textscreen/dos_files.h"
+
+#include <dirent.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <limits.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "textscreen/program_end.h"
+
+namespace kintu {
+namespace {
+
+// File names compare and search in ASCII upper case: bytes above 7Fh are
+// taken as they are, since on disk they are usually parts of UTF-8 names.
+char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
+
+std::string UpperName(std::string name) {
+  for (char& c : name) c = Upper(c);
+  return name;
+}
+
+// False for a name holding a NUL byte: the system would take only the part
+// before it, which names another file.
+bool PosixPath(const ShortString& name, std::string* path) {
+  path->assign(reinterpret_cast<const char*>(name.Data()), name.Length());
+  std::replace(path->begin(), path->end(), '\\', '/');
+  return path->find('\0') == std::string::npos;
+}
+
+// base "" is the current directory.
+std::string Join(const std::string& base, const std::string& name) {
+  if (base.empty()) return name;
+  if (base.back() == '/') return base + name;
+  return base + "/" + name;
+}
+
+const char* DirectoryArgument(const std::string& base) { return base.empty() ? "." : base.c_str(); }
+
+void SplitLast(const std::string& path, std::string* directory, std::string* name) {
+  size_t slash = path.rfind('/');
+  if (slash == std::string::npos) {
+    directory->clear();
+    *name = path;
+  } else {
+    *directory = path.substr(0, slash == 0 ? 1 : slash);  // "/" stays the root
+    *name = path.substr(slash + 1);
+  }
+}
+
+bool Exists(const std::string& path) {
+  struct stat info;
+  return lstat(path.c_str(), &info) == 0;
+}
+
+// The entries of the last search, kept so that opening the files it found
+// needs no second pass over a large directory. Valid while the directory is
+// unchanged (same inode, same modification time).
+struct SearchMemo {
+  std::string directory;
+  dev_t device = 0;
+  ino_t inode = 0;
+  struct timespec modified = {};
+  std::vector<std::pair<std::string, std::string>> names;  // upper case, on disk; sorted
+};
+SearchMemo g_memo;
+
+bool SameDirectoryState(const struct stat& info, const SearchMemo& memo) {
+  return info.st_dev == memo.device && info.st_ino == memo.inode &&
+         info.st_mtim.tv_sec == memo.modified.tv_sec && info.st_mtim.tv_nsec == memo.modified.tv_nsec;
+}
+
+bool FindInMemo(const std::string& directory, const std::string& upper, std::string* found) {
+  if (g_memo.names.empty() || directory != g_memo.directory) return false;
+  struct stat info;
+  if (stat(DirectoryArgument(directory), &info) != 0 || !SameDirectoryState(info, g_memo)) return false;
+  auto it = std::lower_bound(g_memo.names.begin(), g_memo.names.end(), std::make_pair(upper, std::string()));
+  if (it == g_memo.names.end() || it->first != upper || !Exists(Join(directory, it->second))) return false;
+  *found = it->second;
+  return true;
+}
+
+// The entry of directory whose name equals name whatever its letter case:
+// the exact name first, else the smallest of the names that differ from it
+// in case only (from the memo of the last search, or a pass over the
+// directory).
+bool FindEntry(const std::string& directory, const std::string& name, std::string* found) {
+  if (name == "." || name == ".." || Exists(Join(directory, name))) {
+    *found = name;
+    return true;
+  }
+  std::string upper = UpperName(name);
+  if (FindInMemo(directory, upper, found)) return true;
+  DIR* dir = opendir(DirectoryArgument(directory));
+  if (dir == nullptr) return false;
+  bool any = false;
+  while (struct dirent* entry = readdir(dir)) {
+    const char* candidate = entry->d_name;
+    if (std::strlen(candidate) != name.size() || UpperName(candidate) != upper) continue;
+    if (!any || std::strcmp(candidate, found->c_str()) < 0) *found = candidate;
+    any = true;
+  }
+  closedir(dir);
+  return any;
+}
+
+// The path as it is on disk, each component found whatever its case.
+bool ResolvePath(const std::string& path, std::string* resolved) {
+  std::string base = !path.empty() && path[0] == '/' ? "/" : "";
+  size_t start = 0;
+  while (start <= path.size()) {
+    size_t end = path.find('/', start);
+    if (end == std::string::npos) end = path.size();
+    std::string component = path.substr(start, end - start);
+    start = end + 1;
+    if (component.empty()) continue;
+    std::string found;
+    if (!FindEntry(base, component, &found)) return false;
+    base = Join(base, found);
+  }
+  *resolved = base;
+  return true;
+}
+
+bool IsDirectory(const std::string& path) {
+  struct stat info;
+  return stat(DirectoryArgument(path), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+uint16_t CreateError(int error) {
+  switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+    case ENAMETOOLONG:
+      return kPathNotFound;
+    case EMFILE:
+    case ENFILE:
+      return kTooManyOpenFiles;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+      return kDiskWriteError;
+    default:
+      return kAccessDenied;
+  }
+}
+
+// A file the user may not replace: what DOS calls read-only. No write bit at
+// all counts as read-only also for a user whom the permissions do not bind.
+bool MayReplace(const std::string& path, const struct stat& info) {
+  return S_ISREG(info.st_mode) && (info.st_mode & 0222) != 0 && access(path.c_str(), W_OK) == 0;
+}
+
+// Temporary files not yet renamed or removed, so that an end of the program
+// in the middle of writing still removes them.
+constexpr int kMaxPending = 4;
+char g_pending[kMaxPending][4096];
+bool g_cleanup_registered = false;
+
+void RemovePendingAtExit() { RemovePendingOutputFiles(); }
+
+// Every signal but those of a fault in the program itself, which must not
+// wait.
+void HeldSignals(sigset_t* held) {
+  sigfillset(held);
+  for (int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGABRT}) sigdelset(held, fault);
+}
+
+void AddPending(const char* path) {
+  if (!g_cleanup_registered) {
+    std::atexit(RemovePendingAtExit);
+    g_cleanup_registered = true;
+  }
+  for (auto& slot : g_pending) {
+    if (slot[0] == '\0') {
+      std::snprintf(slot, sizeof slot, "%s", path);
+      return;
+    }
+  }
+}
+
+void DropPending(const char* path) {
+  for (auto& slot : g_pending) {
+    if (std::strcmp(slot, path) == 0) slot[0] = '\0';
+  }
+}
+
+}  // namespace
+
+void RemovePendingOutputFiles() {
+  for (auto& slot : g_pending) {
+    if (slot[0] != '\0') unlink(slot);
+    slot[0] = '\0';
+  }
+}
+
+// ---- InputFile
+
+InputFile::~InputFile() { Close(); }
+
+bool InputFile::Open(const ShortString& name) {
+  Close();
+  std::string path;
+  if (!PosixPath(name, &path) || !ResolvePath(path, &path)) return false;
+  // Non-blocking so that a named pipe cannot hang the open; only regular
+  // files are accepted anyway.
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return false;
+  struct stat info;
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    close(fd);
+    return false;
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  descriptor_ = fd;
+  return true;
+}
+
+int32_t InputFile::Read(uint8_t* buffer, size_t count) {
+  if (descriptor_ < 0) return -static_cast<int32_t>(kDiskReadError);
+  if (count > 0x7FFFFFFF) count = 0x7FFFFFFF;
+  for (;;) {
+    ssize_t got = read(descriptor_, buffer, count);
+    if (got >= 0) return static_cast<int32_t>(got);
+    if (errno != EINTR) return -static_cast<int32_t>(kDiskReadError);
+  }
+}
+
+uint16_t InputFile::Close() {
+  if (descriptor_ < 0) return 0;
+  int result = close(descriptor_);
+  descriptor_ = -1;
+  return result == 0 || errno == EINTR ? 0 : kDiskReadError;
+}
+
+// ---- OutputFile
+
+OutputFile::~OutputFile() { Abandon(); }
+
+namespace {
+
+// Where a new file of that name goes: an existing entry of any letter case
+// (through a link, the file it names), else the name as written.
+struct OutputTarget {
+  std::string path;
+  std::string directory;
+  bool exists = false;
+  struct stat info = {};
+};
+
+uint16_t FindTarget(const ShortString& name, OutputTarget* target) {
+  std::string path, directory, base, existing;
+  if (!PosixPath(name, &path)) return kPathNotFound;
+  SplitLast(path, &directory, &base);
+  if (base.empty() || !ResolvePath(directory, &target->directory) || !IsDirectory(target->directory)) {
+    return kPathNotFound;
+  }
+  target->path = Join(target->directory, FindEntry(target->directory, base, &existing) ? existing : base);
+  struct stat& info = target->info;
+  char real[PATH_MAX];
+  if (lstat(target->path.c_str(), &info) == 0 && S_ISLNK(info.st_mode) && stat(target->path.c_str(), &info) == 0 &&
+      realpath(target->path.c_str(), real) != nullptr) {
+    target->path = real;
+    SplitLast(target->path, &target->directory, &base);
+  }
+  target->exists = stat(target->path.c_str(), &info) == 0;
+  if (target->exists && !MayReplace(target->path, info)) return kAccessDenied;
+  return 0;
+}
+
+// A new file in directory under a name of its own; the descriptor, or -1
+// with *error set.
+int CreateTemporary(const std::string& directory, mode_t mode, std::string* path, uint16_t* error) {
+  static unsigned counter = 0;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    char name[64];
+    std::snprintf(name, sizeof name, ".kintu-%ld-%u.tmp", static_cast<long>(getpid()), counter++);
+    *path = Join(directory, name);
+    // O_EXCL never follows a link and never takes over an existing file.
+    int fd = open(path->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    if (fd >= 0) return fd;
+    if (errno != EEXIST) {
+      *error = CreateError(errno);
+      return -1;
+    }
+  }
+  *error = kAccessDenied;
+  return -1;
+}
+
+}  // namespace
+
+uint16_t OutputFile::Create(const ShortString& name) {
+  Abandon();
+  OutputTarget target;
+  uint16_t error = FindTarget(name, &target);
+  if (error != 0) return error;
+  // Room for the names: the temporary one is the directory and 40 more.
+  if (target.path.size() >= sizeof target_path_ || target.directory.size() + 40 >= sizeof temporary_path_) {
+    return kPathNotFound;
+  }
+  mode_t mode = target.exists ? (target.info.st_mode & 07777) : 0644;
+  std::string temporary;
+  // The temporary file is known to the end handlers from its creation on: a
+  // signal that came in between would end the program and leave it behind.
+  sigset_t held, before;
+  HeldSignals(&held);
+  sigprocmask(SIG_BLOCK, &held, &before);
+  int fd = CreateTemporary(target.directory, mode, &temporary, &error);
+  if (fd >= 0) {
+    std::snprintf(temporary_path_, sizeof temporary_path_, "%s", temporary.c_str());
+    AddPending(temporary_path_);
+  }
+  sigprocmask(SIG_SETMASK, &before, nullptr);
+  if (fd < 0) return error;
+  if (target.exists) {
+    fchmod(fd, mode);  // the umask must not narrow the target's permissions
+    if (fchown(fd, static_cast<uid_t>(-1), target.info.st_gid) != 0) {
+      // Not a member of the target's group: the file keeps the default one.
+    }
+  }
+  descriptor_ = fd;
+  std::snprintf(target_path_, sizeof target_path_, "%s", target.path.c_str());
+  return 0;
+}
+
+uint16_t OutputFile::Write(const uint8_t* data, size_t count) {
+  if (descriptor_ < 0) return kDiskWriteError;
+  while (count > 0) {
+    ssize_t written = write(descriptor_, data, count);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) {
+      // A write error ends the program; nothing half-written may stay.
+      Abandon();
+      return kDiskWriteError;
+    }
+    data += written;
+    count -= static_cast<size_t>(written);
+  }
+  return 0;
+}
+
+uint16_t OutputFile::Commit() {
+  if (descriptor_ < 0) return kDiskWriteError;
+  bool flushed = fsync(descriptor_) == 0 || errno == EINVAL;
+  bool closed = close(descriptor_) == 0 || errno == EINTR;
+  descriptor_ = -1;
+  uint16_t error = flushed && closed ? 0 : kDiskWriteError;
+  struct stat info;
+  if (error == 0 && stat(target_path_, &info) == 0 && !MayReplace(target_path_, info)) error = kAccessDenied;
+  if (error == 0 && rename(temporary_path_, target_path_) != 0) error = CreateError(errno);
+  if (error != 0) {
+    Abandon();
+    return error;
+  }
+  DropPending(temporary_path_);
+  temporary_path_[0] = '\0';
+  return 0;
+}
+
+void OutputFile::Abandon() {
+  if (descriptor_ >= 0) close(descriptor_);
+  descriptor_ = -1;
+  if (temporary_path_[0] != '\0') {
+    unlink(temporary_path_);
+    DropPending(temporary_path_);
+    temporary_path_[0] = '\0';
+  }
+}
+
+// ---- DirectorySearch
+
+namespace {
+
+// DOS wildcards within one part of a name: "?" is any one character, or
+// nothing once the name part has ended; "*" is the rest of the part.
+bool MatchPart(const std::string& pattern, const std::string& name) {
+  size_t at = 0;
+  for (char p : pattern) {
+    if (p == '*') return true;
+    if (p == '?') {
+      if (at < name.size()) ++at;
+      continue;
+    }
+    if (at >= name.size() || Upper(p) != Upper(name[at])) return false;
+    ++at;
+  }
+  return at == name.size();
+}
+
+// Name and extension split at the first dot, as in an 8.3 name.
+bool MatchName(const std::string& pattern, const std::string& name) {
+  size_t pattern_dot = pattern.find('.');
+  size_t name_dot = name.find('.');
+  std::string pattern_ext = pattern_dot == std::string::npos ? "" : pattern.substr(pattern_dot + 1);
+  std::string name_ext = name_dot == std::string::npos ? "" : name.substr(name_dot + 1);
+  return MatchPart(pattern.substr(0, pattern_dot), name.substr(0, name_dot)) && MatchPart(pattern_ext, name_ext);
+}
+
+constexpr uint8_t kHiddenAttribute = 0x02;
+constexpr uint8_t kDirectoryAttribute = 0x10;
+
+// Normal files always qualify; dot files need the hidden bit of the mask,
+// subdirectories the directory bit.
+bool AdmittedBy(uint8_t attributes, int directory_fd, const struct dirent& entry) {
+  if (entry.d_name[0] == '.' && !(attributes & kHiddenAttribute)) return false;
+  if (attributes & kDirectoryAttribute) return true;
+  bool is_directory = entry.d_type == DT_DIR;
+  if (entry.d_type == DT_UNKNOWN || entry.d_type == DT_LNK) {
+    struct stat info;
+    is_directory = fstatat(directory_fd, entry.d_name, &info, 0) == 0 && S_ISDIR(info.st_mode);
+  }
+  return !is_directory;
+}
+
+struct SearchMatches {
+  std::vector<std::string> names;  // upper case, sorted
+  size_t next = 0;
+};
+
+}  // namespace
+
+DirectorySearch::~DirectorySearch() { delete static_cast<SearchMatches*>(state_); }
+
+bool DirectorySearch::FindFirst(const ShortString& pattern, uint8_t attributes) {
+  delete static_cast<SearchMatches*>(state_);
+  state_ = nullptr;
+  name_.Clear();
+  std::string path, directory, name_pattern, resolved;
+  if (!PosixPath(pattern, &path)) return false;
+  SplitLast(path, &directory, &name_pattern);
+  if (!ResolvePath(directory, &resolved)) return false;
+  DIR* dir = opendir(DirectoryArgument(resolved));
+  if (dir == nullptr) return false;
+  // The directory's state is taken before the pass, so that a change made
+  // during it makes the memo stale.
+  SearchMemo memo;
+  struct stat info;
+  bool known = fstat(dirfd(dir), &info) == 0;
+  memo.directory = resolved;
+  memo.device = info.st_dev;
+  memo.inode = info.st_ino;
+  memo.modified = info.st_mtim;
+  while (struct dirent* entry = readdir(dir)) {
+    std::string name = entry->d_name;
+    if (name == "." || name == ".." || !MatchName(name_pattern, name)) continue;
+    if (!AdmittedBy(attributes, dirfd(dir), *entry)) continue;
+    memo.names.emplace_back(UpperName(name), std::move(name));
+  }
+  closedir(dir);
+  std::sort(memo.names.begin(), memo.names.end());
+  auto* matches = new SearchMatches;
+  for (const auto& [upper, on_disk] : memo.names) matches->names.push_back(upper);
+  state_ = matches;
+  g_memo = known ? std::move(memo) : SearchMemo();
+  return FindNext();
+}
+
+bool DirectorySearch::FindNext() {
+  auto* matches = static_cast<SearchMatches*>(state_);
+  if (matches == nullptr || matches->next >= matches->names.size()) return false;
+  const std::string& name = matches->names[matches->next++];
+  name_ = ShortString(name.data(), name.size());
+  return true;
+}
+
+}  // namespace kintu

@@ -1,0 +1,179 @@
+#include "posix/terminal_output.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace kintu {
+namespace {
+
+// DOS colour order to ANSI colour order.
+constexpr uint8_t kAnsiOfDos[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+// DECSCUSR styles: blinking underline and blinking block, as a PC's cursor.
+constexpr int kUnderlineStyle = 3;
+constexpr int kBlockStyle = 1;
+
+// A changed cell this close behind the last one sent on its row is reached
+// by sending the unchanged cells between them again, shorter than a move.
+constexpr int kLongestResentGap = 4;
+
+}  // namespace
+
+std::string AttributeSgr(uint8_t attribute, bool monochrome) {
+  int foreground = attribute & 0x0F;
+  int background = attribute >> 4 & 0x07;
+  bool blink = (attribute & 0x80) != 0;
+  std::string sgr = "\x1b[0";
+  if (monochrome) {
+    if (background != 0) sgr += ";7";
+    if (foreground >= 8) sgr += ";1";
+  } else {
+    int ansi_foreground = kAnsiOfDos[foreground & 7] + (foreground >= 8 ? 90 : 30);
+    sgr += ";" + std::to_string(ansi_foreground) + ";" + std::to_string(40 + kAnsiOfDos[background]);
+  }
+  if (blink) sgr += ";5";
+  return sgr + "m";
+}
+
+uint8_t PointerAttribute(uint8_t attribute) {
+  // Foreground and background change places; intensity and blink stay.
+  return static_cast<uint8_t>((attribute & 0x88) | (attribute & 0x07) << 4 | (attribute >> 4 & 0x07));
+}
+
+TerminalOutput::TerminalOutput(int fd, const TerminalProfile& profile, int columns, int rows)
+    : fd_(fd), profile_(profile), columns_(columns), rows_(rows) {
+  out_.reserve(32 * 1024);
+}
+
+void TerminalOutput::Resize(int columns, int rows) {
+  columns_ = columns;
+  rows_ = rows;
+  repaint_ = true;
+}
+
+void TerminalOutput::Present(const Screen& screen, const CursorState& cursor,
+                             const PointerState& pointer) {
+  if (failed_) return;
+  Screen shown = screen;
+  if (pointer.shown && pointer.known && pointer.row >= 1 && pointer.row <= kScreenRows &&
+      pointer.column >= 1 && pointer.column <= kScreenColumns) {
+    Cell& cell = shown.At(pointer.row, pointer.column);
+    cell.attribute = PointerAttribute(cell.attribute);
+  }
+  out_.clear();
+  if (repaint_) {
+    // Whatever the terminal showed around the picture goes.
+    out_ += profile_.reset_attributes;
+    out_ += profile_.clear_all;
+    attribute_ = -1;
+    pen_row_ = 0;
+  }
+  DrawCells(shown);
+  repaint_ = false;
+  PlaceCursor(cursor);
+  Flush();
+}
+
+void TerminalOutput::DrawCells(const Screen& shown) {
+  int rows = rows_ < kScreenRows ? rows_ : kScreenRows;
+  int columns = columns_ < kScreenColumns ? columns_ : kScreenColumns;
+  bool hid_cursor = false;
+  for (int row = 1; row <= rows; ++row) {
+    for (int column = 1; column <= columns; ++column) {
+      const Cell& cell = shown.At(static_cast<uint8_t>(row), static_cast<uint8_t>(column));
+      if (!repaint_ && cell == sent_.At(static_cast<uint8_t>(row), static_cast<uint8_t>(column))) continue;
+      if (!hid_cursor && cursor_visible_) {
+        // No cursor flickers across the screen while the cells are drawn.
+        out_ += profile_.hide_cursor;
+        cursor_visible_ = false;
+        hid_cursor = true;
+      }
+      if (pen_row_ == row && pen_column_ < column && column - pen_column_ <= kLongestResentGap) {
+        for (int gap = pen_column_; gap < column; ++gap) {
+          PutCharacter(row, gap, sent_.At(static_cast<uint8_t>(row), static_cast<uint8_t>(gap)));
+        }
+      }
+      PutCharacter(row, column, cell);
+      sent_.At(static_cast<uint8_t>(row), static_cast<uint8_t>(column)) = cell;
+    }
+  }
+}
+
+void TerminalOutput::PutCharacter(int row, int column, const Cell& cell) {
+  bool last_cell = row == rows_ && column == columns_;
+  if (last_cell && profile_.last_cell_scrolls && profile_.wrap_off.empty()) return;
+  MoveTo(row, column);
+  SetAttribute(cell.attribute);
+  if (last_cell && profile_.last_cell_scrolls) out_ += profile_.wrap_off;
+  bool hidden = profile_.monochrome && (cell.attribute & 0x0F) == (cell.attribute >> 4 & 0x07);
+  uint8_t character = hidden ? ' ' : cell.character;
+  out_.append(profile_.glyph[character], profile_.glyph_length[character]);
+  if (last_cell && profile_.last_cell_scrolls) out_ += profile_.wrap_on;
+  // After the last column the terminal's cursor waits for a wrap: its place
+  // is not to be trusted.
+  pen_row_ = column == columns_ ? 0 : row;
+  pen_column_ = column + 1;
+}
+
+void TerminalOutput::MoveTo(int row, int column) {
+  if (pen_row_ == row && pen_column_ == column) return;
+  out_ += FormatControl(profile_.move_cursor, row - 1, column - 1);
+  pen_row_ = row;
+  pen_column_ = column;
+}
+
+void TerminalOutput::SetAttribute(uint8_t attribute) {
+  if (attribute_ == attribute) return;
+  out_ += AttributeSgr(attribute, profile_.monochrome);
+  attribute_ = attribute;
+}
+
+void TerminalOutput::PlaceCursor(const CursorState& cursor) {
+  bool fits = cursor.row >= 1 && cursor.row <= rows_ && cursor.column >= 1 && cursor.column <= columns_ &&
+              cursor.row <= kScreenRows && cursor.column <= kScreenColumns;
+  bool visible = cursor.shape != CursorShape::kInvisible && fits;
+  // A hidden cursor still has its place, where the terminal's cursor stands
+  // when the program ends.
+  if (fits) MoveTo(cursor.row, cursor.column);
+  if (!visible) {
+    if (cursor_visible_ || !cursor_visibility_known_) out_ += profile_.hide_cursor;
+    cursor_visible_ = false;
+    cursor_visibility_known_ = true;
+    return;
+  }
+  int style = cursor.shape == CursorShape::kNormal ? kUnderlineStyle : kBlockStyle;
+  if (style != cursor_style_ && !profile_.set_cursor_style.empty()) {
+    out_ += FormatControl(profile_.set_cursor_style, style);
+    cursor_style_ = style;
+  }
+  if (!cursor_visible_ || !cursor_visibility_known_) out_ += profile_.show_cursor;
+  cursor_visible_ = true;
+  cursor_visibility_known_ = true;
+}
+
+void TerminalOutput::Flush() {
+  if (out_.empty()) return;
+  // The picture goes out whole: a handler that gives the terminal back
+  // must not cut an escape sequence in two.
+  sigset_t held, before;
+  sigemptyset(&held);
+  for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP}) sigaddset(&held, s);
+  sigprocmask(SIG_BLOCK, &held, &before);
+  const char* data = out_.data();
+  size_t left = out_.size();
+  while (left > 0) {
+    ssize_t n = write(fd_, data, left);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      failed_ = true;
+      break;
+    }
+    data += n;
+    left -= static_cast<size_t>(n);
+  }
+  sigprocmask(SIG_SETMASK, &before, nullptr);
+}
+
+}  // namespace kintu

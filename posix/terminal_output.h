@@ -1,0 +1,60 @@
+// The display on a real terminal: the 80 x 25 screen drawn at the terminal's
+// top left, sending only the cells that changed since the last picture.
+//
+// Colours are 16-colour SGR codes. With NO_COLOR set the picture is
+// monochrome: a cell with a background other than black is shown in reverse
+// video, an intense foreground (8-15) in bold, and a cell whose foreground
+// and background are the same colour as a blank, as it looks in colour.
+// Characters go out as the profile's glyphs.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "posix/terminal_profile.h"
+#include "textscreen/backend.h"
+
+namespace kintu {
+
+// The SGR sequence that shows a DOS attribute, e.g. "\x1b[0;97;44m" for 1Fh.
+std::string AttributeSgr(uint8_t attribute, bool monochrome);
+// The DOS attribute of the cell under a shown mouse pointer.
+uint8_t PointerAttribute(uint8_t attribute);
+
+class TerminalOutput final : public Display {
+ public:
+  TerminalOutput(int fd, const TerminalProfile& profile, int columns, int rows);
+
+  void Present(const Screen& screen, const CursorState& cursor,
+               const PointerState& pointer) override;
+  // The terminal's new size: the next picture clears it and sends every
+  // cell that fits.
+  void Resize(int columns, int rows);
+  // A write failed for good (the terminal is gone); nothing is sent any more.
+  bool Failed() const { return failed_; }
+
+ private:
+  void DrawCells(const Screen& shown);
+  void PlaceCursor(const CursorState& cursor);
+  void MoveTo(int row, int column);
+  void SetAttribute(uint8_t attribute);
+  void PutCharacter(int row, int column, const Cell& cell);
+  void Flush();
+
+  int fd_;
+  const TerminalProfile& profile_;
+  int columns_;
+  int rows_;
+  bool repaint_ = true;  // the terminal's cells are unknown
+  bool failed_ = false;
+  Screen sent_{};
+  int pen_row_ = 0;  // where the terminal's cursor stands; 0 unknown
+  int pen_column_ = 0;
+  int attribute_ = -1;  // the attribute last sent; -1 unknown
+  bool cursor_visible_ = true;
+  bool cursor_visibility_known_ = false;
+  int cursor_style_ = -1;  // DECSCUSR number last sent
+  std::string out_;
+};
+
+}  // namespace kintu

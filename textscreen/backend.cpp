@@ -1,0 +1,30 @@
+#include "textscreen/backend.h"
+
+#include "textscreen/layer_state.h"
+#include "textscreen/mouse.h"
+#include "textscreen/windows.h"
+
+namespace kintu {
+namespace {
+
+Backends g_backends;
+
+}  // namespace
+
+void InstallBackends(const Backends& backends) {
+  g_backends = backends;
+  TheScreen() = Screen();
+  ResetWindowLayer();
+  ResetCellBuffers();
+  ResetKeyboardLayer();
+  ResetMouseLayer(backends.input != nullptr && backends.input->MousePresent());
+}
+
+const Backends& InstalledBackends() { return g_backends; }
+
+void PresentScreen() {
+  if (g_backends.display == nullptr) return;
+  g_backends.display->Present(TheScreen(), GetCursor(), CurrentPointer());
+}
+
+}  // namespace kintu

@@ -1,0 +1,10 @@
+#include "textscreen/screen.h"
+
+namespace kintu {
+
+Screen& TheScreen() {
+  static Screen screen;
+  return screen;
+}
+
+}  // namespace kintu

@@ -1,0 +1,148 @@
+#include "textscreen/text_file.h"
+
+#include "base/parse_number.h"
+#include "textscreen/program_end.h"
+
+namespace kintu {
+namespace {
+
+constexpr uint8_t kCtrlZ = 0x1A;
+constexpr uint8_t kCr = '\r';
+constexpr uint8_t kLf = '\n';
+
+// The decimal digits of a line number, for error places.
+ShortString Decimal(uint32_t value) {
+  uint8_t digits[10];
+  size_t count = 0;
+  do {
+    digits[count++] = static_cast<uint8_t>('0' + value % 10);
+    value /= 10;
+  } while (value != 0);
+  ShortString text;
+  while (count > 0) text.Append(digits[--count]);
+  return text;
+}
+
+}  // namespace
+
+TextReader::TextReader(ByteSource& source, const ShortString& name)
+    : source_(source), name_(name) {}
+
+int TextReader::Peek() {
+  if (next_ < filled_) return buffer_[next_];
+  if (exhausted_) return -1;
+  int32_t got = source_.Read(buffer_, sizeof buffer_);
+  if (got < 0) Fail(static_cast<uint16_t>(-got));
+  next_ = 0;
+  filled_ = static_cast<size_t>(got);
+  if (got == 0) {
+    exhausted_ = true;
+    return -1;
+  }
+  return buffer_[0];
+}
+
+// Consumes the byte Peek gave, counting lines: CR, LF, and CR LF as one.
+void TextReader::Advance() {
+  uint8_t byte = buffer_[next_++];
+  if (byte == kCr || (byte == kLf && !after_cr_)) ++line_;
+  after_cr_ = byte == kCr;
+}
+
+void TextReader::Fail(uint16_t error_number) {
+  if (error_number == 0) error_number = kDiskReadError;
+  ShortString place(name_);
+  place.Append(" line ").Append(Decimal(line_));
+  FatalError(error_number, place);
+}
+
+// Ends a line whose characters have been taken: skips up to and including
+// the line end (CR with one LF behind it, or LF alone), never past Ctrl-Z.
+void TextReader::SkipLine() {
+  for (;;) {
+    int c = Peek();
+    if (c < 0 || c == kCtrlZ) return;
+    Advance();
+    if (c == kLf) return;
+    if (c == kCr) {
+      if (Peek() == kLf) Advance();
+      return;
+    }
+  }
+}
+
+ShortString TextReader::ReadLine() {
+  ShortString line;
+  for (;;) {
+    int c = Peek();
+    if (c < 0 || c == kCtrlZ || c == kCr || c == kLf) break;
+    if (line.Length() == ShortString::kCapacity) break;
+    line.Append(static_cast<uint8_t>(c));
+    Advance();
+  }
+  SkipLine();
+  return line;
+}
+
+bool TextReader::AtEnd() {
+  int c = Peek();
+  return c < 0 || c == kCtrlZ;
+}
+
+uint8_t TextReader::ReadChar() {
+  int c = Peek();
+  if (c < 0 || c == kCtrlZ) return kCtrlZ;
+  Advance();
+  return static_cast<uint8_t>(c);
+}
+
+int32_t TextReader::ReadNumber() {
+  int c = Peek();
+  while (c >= 0 && c != kCtrlZ && c <= ' ') {
+    Advance();
+    c = Peek();
+  }
+  ShortString word;
+  bool too_long = false;  // a word cut to 255 characters would parse to another value
+  while (c > ' ') {
+    too_long = too_long || word.Length() == ShortString::kCapacity;
+    word.Append(static_cast<uint8_t>(c));
+    Advance();
+    c = Peek();
+  }
+  if (word.Empty()) return 0;
+  int32_t value = 0;
+  if (too_long || !ParseNumber(word, &value)) Fail(kInvalidNumericFormat);
+  return value;
+}
+
+TextWriter::TextWriter(ByteSink& sink, const ShortString& name) : sink_(sink), name_(name) {}
+
+void TextWriter::Put(const uint8_t* data, size_t count) {
+  if (count == 0) return;
+  uint16_t error = sink_.Write(data, count);
+  if (error != 0) FatalError(error, name_);
+}
+
+void TextWriter::Write(const ShortString& text) { Put(text.Data(), text.Length()); }
+
+void TextWriter::WriteNumber(int32_t value, uint8_t width) {
+  // Magnitude as unsigned so that the lowest value has its digits too.
+  uint32_t magnitude = value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
+  ShortString digits = Decimal(magnitude);
+  size_t length = digits.Length() + (value < 0 ? 1 : 0);
+  ShortString text;
+  for (size_t i = length; i < width; ++i) text.Append(' ');
+  if (value < 0) text.Append('-');
+  text.Append(digits);
+  Write(text);
+}
+
+void TextWriter::WriteBoolean(bool value) { Write(value ? "TRUE" : "FALSE"); }
+
+void TextWriter::EndLine() {
+  static const uint8_t kLineEnd[2] = {kCr, kLf};
+  Put(kLineEnd, 2);
+}
+
+}  // namespace kintu

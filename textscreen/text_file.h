@@ -1,0 +1,85 @@
+// Text files as the program reads and writes them. A line ends at CR, CR LF
+// or LF and keeps at most 255 characters; Ctrl-Z (1Ah) or the end of the data
+// ends the file. Written lines end with CR LF.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "base/short_string.h"
+
+namespace kintu {
+
+class ByteSource {
+ public:
+  // > 0 bytes read, 0 at the end, < 0 the negated DOS error number.
+  virtual int32_t Read(uint8_t* buffer, size_t count) = 0;
+
+ protected:
+  ~ByteSource() = default;
+};
+
+class ByteSink {
+ public:
+  // 0, or the DOS error number.
+  virtual uint16_t Write(const uint8_t* data, size_t count) = 0;
+
+ protected:
+  ~ByteSink() = default;
+};
+
+// Reads lines, numbers and characters. A read error is fatal (error 100 or
+// the source's number) at "NAME line N"; a malformed number is fatal 106.
+class TextReader {
+ public:
+  TextReader(ByteSource& source, const ShortString& name);
+
+  ShortString ReadLine();
+  // Skips the rest of the current line and its end.
+  void SkipLine();
+  // True when the next character is 1Ah or there is none.
+  bool AtEnd();
+  // The next character, or 1Ah at the end.
+  uint8_t ReadChar();
+  // Skips codes 0 to 32, takes the characters up to the next code of 32 or
+  // less; 0 when there are none; else ParseNumber, whose failure is fatal 106.
+  int32_t ReadNumber();
+  // The 1-based number of the line being read, for error places.
+  uint32_t LineNumber() const { return line_; }
+
+ private:
+  int Peek();  // next byte, or -1 at the end of the data
+  void Advance();
+  [[noreturn]] void Fail(uint16_t error_number);
+
+  ByteSource& source_;
+  ShortString name_;
+  uint8_t buffer_[512];
+  size_t filled_ = 0;
+  size_t next_ = 0;
+  bool exhausted_ = false;
+  bool after_cr_ = false;
+  uint32_t line_ = 1;
+};
+
+// Writes lines with CR LF ends. A failed write is fatal (the sink's number,
+// 101 when the disk is full) at NAME.
+class TextWriter {
+ public:
+  TextWriter(ByteSink& sink, const ShortString& name);
+
+  void Write(const ShortString& text);
+  // Decimal with a leading "-" when negative, right-aligned in width.
+  void WriteNumber(int32_t value, uint8_t width = 0);
+  void WriteBoolean(bool value);  // TRUE or FALSE
+  void EndLine();
+  void WriteLine(const ShortString& text) { Write(text); EndLine(); }
+
+ private:
+  void Put(const uint8_t* data, size_t count);
+
+  ByteSink& sink_;
+  ShortString name_;
+};
+
+}  // namespace kintu
