@@ -30,18 +30,21 @@ struct DosProgram {
 };
 DosProgram g_program;
 
+// Through a buffer on the stack: DOS takes only offsets in the data segment.
 void WriteToStandardOutput(const uint8_t* text, size_t length) {
+  uint8_t chunk[128];
   while (length > 0) {
-    uint16_t chunk = length > 0xFE00 ? 0xFE00 : static_cast<uint16_t>(length);
+    uint16_t count = length > sizeof chunk ? sizeof chunk : static_cast<uint16_t>(length);
+    for (uint16_t i = 0; i < count; ++i) chunk[i] = text[i];
     Registers r;
     r.ax = 0x4000;
     r.bx = 1;
-    r.cx = chunk;
-    r.dx = Near(text);
+    r.cx = count;
+    r.dx = Near(chunk);
     Dos(r);
-    if (r.carry || r.ax == 0) return;  // nowhere to report a lost message
-    text += r.ax;
-    length -= r.ax;
+    if (r.carry || r.ax != count) return;  // nowhere to report a lost message
+    text += count;
+    length -= count;
   }
 }
 

@@ -8,7 +8,8 @@
 //    FFFFh there takes a snapshot of the screen instead (appended to
 //    SNAPS.BIN); once the keys are used up and the program keeps waiting,
 //    it feeds Esc and notes that the run got stuck;
-//  - it runs the program with INT 21h 4B00h (CMD.BIN: 80 bytes of the
+//  - it sets the clock to 5 December 2026, 12:00:00 and runs the program
+//    with INT 21h 4B00h (CMD.BIN: 80 bytes of the
 //    program's path, zero-terminated, then 128 bytes of command tail),
 //    standard output going to STDOUT.TXT;
 //  - it writes the screen (SCREEN.BIN), its environment block (ENVOUT.BIN)
@@ -296,6 +297,15 @@ run_case:
         movw    $int2e, %dx
         int     $0x21
         call    hook_idle
+
+        movw    $2026, %cx              // the clock of the POSIX tests' runs:
+        movw    $0x0C05, %dx            // 5 December 2026, 12:00:00
+        movb    $0x2B, %ah
+        int     $0x21
+        movw    $0x0C00, %cx
+        xorw    %dx, %dx
+        movb    $0x2D, %ah
+        int     $0x21
 
         movw    $0x0003, %ax            // a clear colour text screen
         int     $0x10
