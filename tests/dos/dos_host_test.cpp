@@ -82,6 +82,11 @@ std::vector<DosCase> AllCases(const std::string& posix_shortcut_file) {
   full.environment_size = 32;
   full.environment = {"MDIR=MAIN", "FILL=xxxxxxxxxxx"};
   cases.push_back(full);
+  // The key wait after the message has the break check on: Ctrl-Break ends.
+  DosCase broken = full;
+  broken.name = "BREAK";
+  broken.keys = Keys({Repeat(kKeyDown, 3), {kKeyEnter, kKeyCtrlBreak}});
+  cases.push_back(broken);
   DosCase missing = MenuCase("FATAL3", {}, " build");
   missing.environment = {"MDIR=NODIR\\MAIN"};
   cases.push_back(missing);
@@ -245,13 +250,17 @@ TEST_F(DosHost, SubmenuHandsMcAndMdir) {
 TEST_F(DosHost, EchoedAndBlindParametersReachTheEnvironment) {
   ExpectSameRun("ECHOED");
   ExpectSameRun("BLIND");
+  ExpectScreenMatchesGolden("dos_parameter_blind", AllRuns().posix.at("BLIND").snapshots.at(0).screen);
   EXPECT_EQ(Variables(AllRuns().dos.at("ECHOED").environment),
             (std::vector<std::string>{"MDIR=MAIN", "YOURNAME=Ann", "MC=05"}));
   EXPECT_EQ(Variables(AllRuns().dos.at("BLIND").environment),
             (std::vector<std::string>{"MDIR=MAIN", "SECRETNOECHO=xyz", "MC=06"}));
 }
 
-TEST_F(DosHost, HelpScrolledBothWays) { ExpectSameRun("HELP"); }
+TEST_F(DosHost, HelpScrolledBothWays) {
+  ExpectSameRun("HELP");
+  ExpectScreenMatchesGolden("dos_help_scrolled", AllRuns().posix.at("HELP").snapshots.at(0).screen);
+}
 
 TEST_F(DosHost, InformationWindow) {
   const HostRun *dos = nullptr, *posix = nullptr;
@@ -295,6 +304,11 @@ TEST_F(DosHost, FullEnvironmentIsReported) {
     said = said || Row(dos.snapshots.at(0), row).find("Insufficient environment space") != std::string::npos;
   }
   EXPECT_TRUE(said);
+}
+
+TEST_F(DosHost, CtrlBreakEndsTheProgramWhereTheBreakCheckIsOn) {
+  ExpectSameRun("BREAK");
+  EXPECT_EQ(AllRuns().dos.at("BREAK").exit_code, 0);
 }
 
 TEST_F(DosHost, FatalErrorsThreeAndFive) {
