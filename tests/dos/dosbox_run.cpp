@@ -71,8 +71,8 @@ std::string Word(uint16_t value) {
 
 // CMD.BIN: the program's path in 80 bytes, then the command tail as DOS
 // keeps it in 128: its length, its characters, a CR.
-std::string CommandFile(const std::string& tail) {
-  std::string program = "C:\\KINTU.EXE";
+std::string CommandFile(const std::string& path, const std::string& tail) {
+  std::string program = path;
   program.resize(80, '\0');
   std::string bytes = std::string(1, static_cast<char>(tail.size())) + tail + "\r";
   bytes.resize(128, '\0');
@@ -91,7 +91,7 @@ void WriteCase(const std::string& drive, const DosCase& run) {
   mkdir(directory.c_str(), 0755);
   for (const auto& [name, bytes] : run.files) WriteFile(directory + "/" + name, bytes);
   for (const std::string& name : run.directories) mkdir((directory + "/" + name).c_str(), 0755);
-  WriteFile(directory + "/CMD.BIN", CommandFile(run.tail));
+  WriteFile(directory + "/CMD.BIN", CommandFile(run.program, run.tail));
   WriteFile(directory + "/ENV.BIN", EnvironmentFile(run));
   std::string keys;
   for (uint16_t key : run.keys) keys += Word(key);
@@ -180,6 +180,7 @@ std::vector<HostRun> RunInDosBox(const std::vector<DosCase>& cases,
   mkdir(drive.c_str(), 0755);
   WriteFile(drive + "/KINTU.EXE", ReadFile(std::string(KINTU_DOS_DIR) + "/KINTU.EXE"));
   WriteFile(drive + "/TESTSHEL.COM", ReadFile(std::string(KINTU_DOS_DIR) + "/TESTSHEL.COM"));
+  WriteFile(drive + "/PICTURE.EXE", ReadFile(std::string(KINTU_DOS_DIR) + "/PICTURE.EXE"));
   std::string batch;
   for (const DosCase& run : cases) {
     WriteCase(drive, run);

@@ -36,6 +36,7 @@ struct HostRun {
 
 struct DosCase {
   std::string name;   // its directory: at most 8 characters
+  std::string program = "C:\\KINTU.EXE";
   std::string tail;   // the command tail, with its leading blank
   std::vector<std::string> environment;  // NAME=VALUE, in this order
   uint16_t environment_size = 1024;      // a multiple of 16
@@ -51,7 +52,7 @@ std::string ReadFile(const std::string& path);
 std::map<std::string, std::string> ReadDirectory(const std::string& directory);
 
 // Runs the cases in one DOSBox start, each in its own directory of drive C:
-// with TESTSHEL.COM, then shell_commands (DOS commands, run by DOSBox's own
+// (which holds KINTU.EXE and PICTURE.EXE) with TESTSHEL.COM, then shell_commands (DOS commands, run by DOSBox's own
 // shell in C:\SHELL, which holds shell_files). Every file of C:\SHELL
 // afterwards is returned in shell_results.
 std::vector<HostRun> RunInDosBox(const std::vector<DosCase>& cases,

@@ -12,9 +12,10 @@
 //    with INT 21h 4B00h (CMD.BIN: 80 bytes of the
 //    program's path, zero-terminated, then 128 bytes of command tail),
 //    standard output going to STDOUT.TXT;
-//  - it writes the screen (SCREEN.BIN), its environment block (ENVOUT.BIN)
-//    and the exit code with the termination type and the stuck flag
-//    (EXIT.BIN).
+//  - it writes the screen (SCREEN.BIN), its environment block (ENVOUT.BIN),
+//    the exit code with the termination type and the stuck flag (EXIT.BIN),
+//    and the times and free memory of EXEC and the first idle call
+//    (TIME.BIN).
 //
 // A snapshot is the 4000 bytes of B800:0000, then the cursor's column and
 // row (0-based) and its start and end scan lines, from the BIOS data area.
@@ -43,6 +44,16 @@ saved_stdout:   .word   0
 saved_sp:       .word   0
 exit_code:      .word   0
 cursor:         .byte   0, 0, 0, 0
+// TIME.BIN: the clock at EXEC and at the first idle call (BIOS ticks, then
+// the timer's count down within the tick), and the largest free memory
+// block (paragraphs) at both times.
+times:          .long   0
+                .word   0
+                .long   0
+                .word   0
+free_at_exec:   .word   0
+free_at_idle:   .word   0
+idle_seen:      .byte   0
 
 exec_block:     .word   0               // environment: a copy of ours
                 .word   tail, 0         // command tail (segment set at run)
@@ -58,6 +69,7 @@ name_screen:    .asciz  "SCREEN.BIN"
 name_envout:    .asciz  "ENVOUT.BIN"
 name_exit:      .asciz  "EXIT.BIN"
 name_stdout:    .asciz  "STDOUT.TXT"
+name_time:      .asciz  "TIME.BIN"
 missing:        .ascii  "TESTSHEL: CMD.BIN, ENV.BIN or KEYS.BIN missing\r\n$"
 
 program:        .fill   80, 1, 0
@@ -82,7 +94,14 @@ int28:
         push    %es
         movw    %cs, %ax
         movw    %ax, %ds
-        movw    $0x40, %ax
+        cmpb    $0, idle_seen
+        jne     0f
+        movb    $1, idle_seen           // the program's first wait: its picture is up
+        movw    $times + 6, %di
+        call    stamp_time
+        call    largest_free
+        movw    %bx, free_at_idle
+0:      movw    $0x40, %ax
         movw    %ax, %es
         movw    %es:0x1A, %ax           // the BIOS buffer's head and tail
         cmpw    %es:0x1C, %ax
@@ -142,6 +161,45 @@ write_screen:
         movw    $cursor, %dx
         movw    $4, %cx
         movb    $0x40, %ah
+        int     $0x21
+        ret
+
+// The BIOS tick count and the timer's count down to DS:DI. A tick whose
+// interrupt is still pending (the timer has started again, high) is
+// counted here.
+stamp_time:
+        push    %es
+        movw    $0x40, %ax
+        movw    %ax, %es
+        cli
+        movb    $0, %al                 // latch timer 0
+        outb    %al, $0x43
+        inb     $0x40, %al
+        movb    %al, %ah
+        inb     $0x40, %al
+        xchgb   %al, %ah
+        movw    %ax, 4(%di)
+        movb    $0x0A, %al              // the interrupt controller's requests
+        outb    %al, $0x20
+        inb     $0x20, %al
+        movw    %es:0x6C, %cx
+        movw    %es:0x6E, %dx
+        testb   $1, %al
+        jz      1f
+        cmpw    $0x8000, 4(%di)
+        jb      1f
+        addw    $1, %cx
+        adcw    $0, %dx
+1:      movw    %cx, (%di)
+        movw    %dx, 2(%di)
+        sti
+        pop     %es
+        ret
+
+// BX = the largest free block in paragraphs.
+largest_free:
+        movw    $0xFFFF, %bx
+        movb    $0x48, %ah
         int     $0x21
         ret
 
@@ -333,8 +391,13 @@ run_case:
         movw    %ax, exec_block + 4
         movw    %ax, exec_block + 8
         movw    %ax, exec_block + 12
+        call    largest_free
+        movw    %bx, free_at_exec
+        movw    %cs, %ax
         movw    %ax, %es
         movw    $exec_block, %bx
+        movw    $times, %di
+        call    stamp_time
         movw    $program, %dx
         movw    %sp, saved_sp
         movw    $0x4B00, %ax
@@ -395,6 +458,10 @@ run_case:
         movw    $keys, %si
         movw    $3, %cx
         movw    $name_exit, %dx
+        call    write_file
+        movw    $times, %si
+        movw    $16, %cx
+        movw    $name_time, %dx
         call    write_file
         movw    $0x4C00, %ax
         int     $0x21
