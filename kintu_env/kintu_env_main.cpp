@@ -1,5 +1,7 @@
 // kintu-env: makes, shows and exports the memory image files through which
 // kintu hands its variables to the shell that started it.
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -12,8 +14,14 @@
 
 #include "base/short_string.h"
 #include "kintu_env/environment_image.h"
+#include "kintu_version.h"
 #include "menu_model/master_environment.h"
+#include "menu_ui/parameter_request.h"
 #include "posix/memory_image.h"
+#include "posix/posix_program.h"
+#include "textscreen/cp437.h"
+#include "textscreen/program_end.h"
+#include "textscreen/text_file.h"
 
 extern char** environ;
 
@@ -24,10 +32,13 @@ constexpr int kFailed = 1;
 constexpr int kBadArguments = 2;
 
 const char kUsage[] =
-    "usage: kintu-env create FILE [--size BYTES] [--from-environment] [NAME=VALUE ...]\n"
+    "usage: kintu-env create FILE [--size BYTES | --room BYTES] [--from-environment]\n"
+    "                        [NAME=VALUE ...]\n"
     "       kintu-env export FILE\n"
     "       kintu-env show FILE\n"
-    "       kintu-env [COMMAND] --help\n";
+    "       kintu-env blind BATCHFILE [--remove-from FILE]\n"
+    "       kintu-env [COMMAND] --help\n"
+    "       kintu-env --version\n";
 
 const char kHelp[] =
     "kintu-env makes and reads memory image files: the conventional memory in which\n"
@@ -38,12 +49,14 @@ const char kHelp[] =
     "  create   make a new image holding variables\n"
     "  export   print sh statements that bring an image's variables into the caller\n"
     "  show     list an image's variables and its used and free bytes\n"
+    "  blind    list the blind parameters of a menu batch file, and forget them\n"
     "\n"
     "Run 'kintu-env COMMAND --help' for the details of a command.\n"
     "Exit codes: 0 done, 1 the image could not be made or read, 2 bad arguments.\n";
 
 const char kCreateHelp[] =
-    "usage: kintu-env create FILE [--size BYTES] [--from-environment] [NAME=VALUE ...]\n"
+    "usage: kintu-env create FILE [--size BYTES | --room BYTES] [--from-environment]\n"
+    "                        [NAME=VALUE ...]\n"
     "\n"
     "Makes FILE a new image whose master environment holds, in this order, the\n"
     "caller's environment (with --from-environment) and then the given variables.\n"
@@ -51,6 +64,8 @@ const char kCreateHelp[] =
     "  --size BYTES        size of the environment, 16 to 32768 bytes (default 1024);\n"
     "                      a size that is no multiple of 16 is rounded up to whole\n"
     "                      paragraphs, as a DOS command interpreter does\n"
+    "  --room BYTES        size the environment to what the variables take plus\n"
+    "                      BYTES free, in whole paragraphs, at most 32768 bytes\n"
     "  --from-environment  copy every variable of the caller as it stands, names in\n"
     "                      their own case, values in full\n"
     "  NAME=VALUE          store a variable as kintu stores one: the name upper-cased,\n"
@@ -70,6 +85,9 @@ const char kExportHelp[] =
     "Prints sh statements that make the caller's environment agree with the image:\n"
     "  export NAME='VALUE'   for each variable that is new or has another value\n"
     "  unset NAME            for each variable of the caller that the image lacks\n"
+    "In a UTF-8 locale a value that differs from the caller's is taken as code page\n"
+    "437, as kintu stores it, and converted to UTF-8; one the caller holds already\n"
+    "in that form is left alone. A caller's own value comes back untouched.\n"
     "Use it as: eval \"$(kintu-env export FILE)\". Values are single-quoted, so\n"
     "every byte comes through as it is and nothing in them is ever run. Names that\n"
     "are no sh variable name are skipped with a warning on standard error. The\n"
@@ -171,22 +189,44 @@ int Finish() {
 struct CreateOptions {
   std::string path;
   uint32_t size = kDefaultEnvironmentBytes;
+  bool size_given = false;
+  bool room_given = false;
+  uint32_t room = 0;  // with --room: the free bytes wanted
   bool from_environment = false;
   std::vector<std::string> variables;
 };
 
-// A size in bytes, rounded up to whole paragraphs; false when out of range.
-bool ParseSize(const std::string& text, uint32_t* size) {
+uint32_t WholeParagraphs(uint32_t bytes) { return (bytes + 15) / 16 * 16; }
+
+// A number of bytes from 0 to kMaxEnvironmentBytes; false otherwise.
+bool ParseBytes(const std::string& text, uint32_t* bytes) {
   if (text.empty() || text.size() > 6) return false;
-  uint32_t bytes = 0;
+  uint32_t number = 0;
   for (char c : text) {
     if (c < '0' || c > '9') return false;
-    bytes = bytes * 10 + static_cast<uint32_t>(c - '0');
+    number = number * 10 + static_cast<uint32_t>(c - '0');
   }
-  bytes = (bytes + 15) / 16 * 16;
-  if (bytes < 16 || bytes > kMaxEnvironmentBytes) return false;
-  *size = bytes;
+  if (number > kMaxEnvironmentBytes) return false;
+  *bytes = number;
   return true;
+}
+
+// A size in bytes, rounded up to whole paragraphs; false when out of range.
+bool ParseSize(const std::string& text, uint32_t* size) {
+  uint32_t bytes = 0;
+  if (!ParseBytes(text, &bytes) || bytes == 0) return false;
+  *size = WholeParagraphs(bytes);
+  return true;
+}
+
+// The value of an option given as "--name VALUE" or "--name=VALUE".
+bool IsOption(const std::string& arg, const std::string& name) {
+  return arg == name || arg.rfind(name + "=", 0) == 0;
+}
+std::string OptionValue(int argc, char** argv, int* i, const std::string& name) {
+  std::string arg = argv[*i];
+  if (arg != name) return arg.substr(name.size() + 1);
+  return *i + 1 < argc ? argv[++*i] : "";
 }
 
 int ParseCreate(int argc, char** argv, CreateOptions* options) {
@@ -196,12 +236,20 @@ int ParseCreate(int argc, char** argv, CreateOptions* options) {
     std::string arg = argv[i];
     if (!options_done && arg == "--") {
       options_done = true;
-    } else if (!options_done && (arg == "--size" || arg.rfind("--size=", 0) == 0)) {
-      std::string value = arg == "--size" ? (i + 1 < argc ? argv[++i] : "") : arg.substr(7);
+    } else if (!options_done && IsOption(arg, "--size")) {
+      std::string value = OptionValue(argc, argv, &i, "--size");
       if (!ParseSize(value, &options->size)) {
         return BadArguments("--size takes a number of bytes from 16 to 32768, not '" +
                             Visible(value) + "'");
       }
+      options->size_given = true;
+    } else if (!options_done && IsOption(arg, "--room")) {
+      std::string value = OptionValue(argc, argv, &i, "--room");
+      if (!ParseBytes(value, &options->room)) {
+        return BadArguments("--room takes a number of bytes from 0 to 32768, not '" +
+                            Visible(value) + "'");
+      }
+      options->room_given = true;
     } else if (!options_done && arg == "--from-environment") {
       options->from_environment = true;
     } else if (!options_done && arg.size() > 1 && arg[0] == '-') {
@@ -221,26 +269,60 @@ int ParseCreate(int argc, char** argv, CreateOptions* options) {
     }
   }
   if (!have_path || options->path.empty()) return BadArguments("create needs a FILE");
+  if (options->size_given && options->room_given) {
+    return BadArguments("--size and --room cannot be given together");
+  }
   return 0;
+}
+
+// The caller's variables as --from-environment copies them; entries without
+// a name are no variables and are left out.
+std::vector<std::string> CallerVariables() {
+  std::vector<std::string> copied;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    std::string text = *entry;
+    if (text.empty() || text[0] == '=' || text.find('=') == std::string::npos) continue;
+    copied.push_back(text);
+  }
+  return copied;
+}
+
+// Bytes the entries take in a block, with their zeros and the end marker.
+uint32_t BytesNeeded(const std::vector<std::string>& entries) {
+  uint32_t needed = 1;
+  for (const std::string& text : entries) needed += static_cast<uint32_t>(text.size()) + 1;
+  return needed;
+}
+
+// With --room: the size that holds what is to be stored and the room, at most
+// the largest block. The largest block when even that is too small, so that
+// the fill says what does not fit.
+void SizeByRoom(CreateOptions* options) {
+  std::vector<std::string> entries = options->variables;
+  if (options->from_environment) {
+    std::vector<std::string> caller = CallerVariables();
+    entries.insert(entries.end(), caller.begin(), caller.end());
+  }
+  uint32_t wanted = WholeParagraphs(BytesNeeded(entries) + options->room);
+  options->size = wanted < kMaxEnvironmentBytes ? wanted : kMaxEnvironmentBytes;
+}
+
+std::string LargerSizeAdvice(const CreateOptions& options) {
+  if (options.size >= kMaxEnvironmentBytes) {
+    return ", the most an environment block can hold; leave variables out";
+  }
+  return "; give a larger --size";
 }
 
 // Fills the new image's environment; false, with a message, when it does not fit.
 bool FillEnvironment(const CreateOptions& options, const MasterEnvironment& environment) {
   if (options.from_environment) {
-    // Entries without a name are no variables and are left out.
-    std::vector<std::string> copied;
-    size_t needed = 1;  // the end marker
-    for (char** entry = environ; *entry != nullptr; ++entry) {
-      std::string text = *entry;
-      if (text.empty() || text[0] == '=' || text.find('=') == std::string::npos) continue;
-      copied.push_back(text);
-      needed += text.size() + 1;
-    }
+    const std::vector<std::string> copied = CallerVariables();
     for (const std::string& text : copied) {
       if (!AppendEnvironmentEntry(environment, text)) {
-        Error("the caller's environment needs " + std::to_string(needed) +
-              " bytes, more than the " + std::to_string(options.size) +
-              " of the image; give a larger --size");
+        Error("the caller's environment needs " + std::to_string(BytesNeeded(copied)) +
+              " bytes, more than the " + std::to_string(options.size) + " of the image" +
+              LargerSizeAdvice(options));
         return false;
       }
     }
@@ -251,7 +333,7 @@ bool FillEnvironment(const CreateOptions& options, const MasterEnvironment& envi
     if (!SetEnvironmentValue(environment, ShortString(name.data(), name.size()),
                              ShortString(value.data(), value.size()))) {
       Error("'" + Visible(name) + "' does not fit into the environment of " +
-            std::to_string(options.size) + " bytes; give a larger --size");
+            std::to_string(options.size) + " bytes" + LargerSizeAdvice(options));
       return false;
     }
   }
@@ -265,6 +347,7 @@ int Create(int argc, char** argv) {
   }
   CreateOptions options;
   if (int status = ParseCreate(argc, argv, &options); status != 0) return status;
+  if (options.room_given) SizeByRoom(&options);
 
   MemoryImage memory(NewEnvironmentImage(options.size));
   InstallRealModeMemory(&memory);
@@ -320,9 +403,25 @@ bool Actionable(const std::string& name) {
   return false;
 }
 
+// A value as the shell is to get it. A value equal byte for byte to the
+// caller's is the caller's own, untouched; any other came from the menu and
+// is code page 437, which a UTF-8 locale takes as UTF-8.
+std::string ShellValue(const std::string& value, bool utf8) {
+  if (!utf8) return value;
+  std::string out;
+  for (unsigned char c : value) {
+    char encoded[4];
+    out.append(encoded, EncodeTextUtf8(c, encoded));
+  }
+  return out;
+}
+
 // The statements that make the caller's environment agree with the image:
-// exports in the image's order, then unsets.
+// exports in the image's order, then unsets. A value whose shell form the
+// caller holds already is left alone: so a value the menu stored in one
+// round, and that the image keeps in code page 437, is exported once only.
 std::string ExportStatements(const std::vector<std::string>& image_entries) {
+  const bool utf8 = LocaleTextIsUtf8();
   const std::map<std::string, std::string> held = FirstValues(image_entries);
   std::vector<std::string> caller_entries;
   for (char** entry = environ; *entry != nullptr; ++entry) caller_entries.push_back(*entry);
@@ -335,7 +434,9 @@ std::string ExportStatements(const std::vector<std::string>& image_entries) {
     if (!SplitEntry(entry, &name, &value) || !done.insert(name).second) continue;
     auto mine = caller.find(name);
     if (LeftAlone(name) || (mine != caller.end() && mine->second == value)) continue;
-    if (Actionable(name)) out += "export " + name + "=" + ShellQuote(value) + "\n";
+    const std::string shell_value = ShellValue(value, utf8);
+    if (mine != caller.end() && mine->second == shell_value) continue;
+    if (Actionable(name)) out += "export " + name + "=" + ShellQuote(shell_value) + "\n";
   }
   for (const auto& [name, value] : caller) {
     if (held.count(name) != 0 || LeftAlone(name)) continue;
@@ -386,6 +487,122 @@ int Show(int argc, char** argv) {
   return Finish();
 }
 
+// ---- blind ----
+
+const char kBlindHelp[] =
+    "usage: kintu-env blind BATCHFILE [--remove-from FILE]\n"
+    "\n"
+    "Lists, one a line and upper-cased as kintu stores them, the names of the\n"
+    "parameters that kintu asks for blind when the menu batch file is chosen\n"
+    "(those marked noecho; the scan is kintu's own). With --remove-from, they\n"
+    "are also removed from the image FILE, their bytes overwritten, so that a\n"
+    "blind value lives only for the entry that asked for it. BATCHFILE must be\n"
+    "a regular file: a pipe or a device is never read.\n";
+
+// A batch file opened as kintu opens one: a regular file only, and a named
+// pipe cannot hang the open.
+class BatchFileSource final : public ByteSource {
+ public:
+  ~BatchFileSource() {
+    if (fd_ >= 0) close(fd_);
+  }
+  bool Open(const std::string& path) {
+    fd_ = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd_ < 0) return false;
+    struct stat info;
+    if (fstat(fd_, &info) != 0) return false;
+    if (!S_ISREG(info.st_mode)) {
+      errno = EINVAL;
+      return false;
+    }
+    return fcntl(fd_, F_SETFL, fcntl(fd_, F_GETFL) & ~O_NONBLOCK) == 0;
+  }
+  int32_t Read(uint8_t* buffer, size_t count) override {
+    for (;;) {
+      ssize_t got = read(fd_, buffer, count);
+      if (got >= 0) return static_cast<int32_t>(got);
+      if (errno != EINTR) return -static_cast<int32_t>(kDiskReadError);
+    }
+  }
+
+ private:
+  int fd_ = -1;
+};
+
+// A read error in the middle of the file ends kintu-env with its message.
+ProgramEndHooks ErrorOutputHooks() {
+  ProgramEndHooks hooks;
+  hooks.write_text = [](const uint8_t* text, size_t length) {
+    for (size_t i = 0; i < length; ++i) {
+      if (text[i] != '\r') std::fputc(text[i], stderr);
+    }
+  };
+  hooks.end_program = [](uint8_t) { std::exit(kFailed); };
+  return hooks;
+}
+
+// Removes the variables from the image in place; false, with a message, when
+// the image cannot be changed.
+bool RemoveFromImage(const std::string& path, const ParameterList& list) {
+  FileMemoryImage image;
+  if (!image.Open(path, true)) {
+    Error(path + ": " + std::strerror(errno));
+    return false;
+  }
+  InstallRealModeMemory(&image);
+  MasterEnvironment environment = FindMasterEnvironment();
+  bool removed = environment.segment != 0;
+  for (uint8_t i = 1; removed && i <= list.count; ++i) {
+    const RequestedParameter& parameter = list.items[i];
+    if (parameter.echoed || parameter.name.Empty()) continue;
+    removed = SetEnvironmentValue(environment, parameter.name, ShortString());
+  }
+  InstallRealModeMemory(nullptr);
+  if (!removed) Error(path + ": the blind parameters could not be removed from this image");
+  return removed;
+}
+
+int Blind(int argc, char** argv) {
+  if (WantsHelp(argc, argv, 2)) {
+    std::fputs(kBlindHelp, stdout);
+    return Finish();
+  }
+  std::string batch_file, image;
+  for (int i = 2; i < argc; ++i) {
+    std::string arg = argv[i];
+    if (IsOption(arg, "--remove-from")) {
+      image = OptionValue(argc, argv, &i, "--remove-from");
+      if (image.empty()) return BadArguments("--remove-from needs a FILE");
+    } else if (batch_file.empty() && !arg.empty() && arg[0] != '-') {
+      batch_file = arg;
+    } else {
+      return BadArguments("unexpected argument '" + Visible(arg) + "'");
+    }
+  }
+  if (batch_file.empty()) return BadArguments("blind needs a BATCHFILE");
+
+  BatchFileSource source;
+  if (!source.Open(batch_file)) {
+    Error(batch_file + ": " +
+          (errno == EINVAL ? std::string("not a regular file; not read") : std::strerror(errno)));
+    return kFailed;
+  }
+  InstallProgramEndHooks(ErrorOutputHooks());
+  ParameterList list;
+  TextReader reader(source, ShortString(batch_file.data(), batch_file.size()));
+  CollectParameterNames(reader, &list);
+
+  bool removed = image.empty() || RemoveFromImage(image, list);
+  for (uint8_t i = 1; i <= list.count; ++i) {
+    const RequestedParameter& parameter = list.items[i];
+    if (parameter.echoed || parameter.name.Empty()) continue;
+    std::string name(reinterpret_cast<const char*>(parameter.name.Data()), parameter.name.Length());
+    std::printf("%s\n", Visible(name).c_str());
+  }
+  int status = Finish();
+  return removed ? status : kFailed;
+}
+
 }  // namespace
 }  // namespace kintu
 
@@ -402,5 +619,10 @@ int main(int argc, char** argv) {
   if (command == "create") return Create(argc, argv);
   if (command == "export") return Export(argc, argv);
   if (command == "show") return Show(argc, argv);
+  if (command == "blind") return Blind(argc, argv);
+  if (command == "--version") {
+    std::fputs("kintu-env " KINTU_VERSION "\n", stdout);
+    return Finish();
+  }
   return BadArguments("unknown command '" + Visible(command) + "'");
 }

@@ -2,6 +2,7 @@
 
 #include "base/upper_case.h"
 #include "textscreen/real_mode_memory.h"
+#include "textscreen/text_file.h"
 
 namespace kintu {
 namespace {
@@ -164,23 +165,30 @@ uint16_t EnvironmentUsed(const MasterEnvironment& environment) {
 
 ShortString GetEnvironmentValue(const MasterEnvironment& environment,
                                 const ShortString& name) {
-  ShortString value;
-  if (environment.segment == 0 || name.Empty()) return value;
+  bool exact;
+  return GetEnvironmentText(environment, name, &exact);
+}
+
+ShortString GetEnvironmentText(const MasterEnvironment& environment, const ShortString& name,
+                               bool* exact) {
+  *exact = true;
+  if (environment.segment == 0 || name.Empty()) return ShortString();
   ShortString key = name;
   int32_t entry = FindEnvironmentEntry(environment, key);
-  if (entry < 0) return value;
+  if (entry < 0) return ShortString();
   RealModeMemory* memory = BlockMemory(environment);
-  uint32_t offset = static_cast<uint32_t>(entry) + key.Length();
-  while (offset < environment.size && value.Length() < ShortString::kCapacity) {
+  TextDecoding value;
+  for (uint32_t offset = static_cast<uint32_t>(entry) + key.Length(); offset < environment.size;
+       ++offset) {
     uint8_t byte;
     if (!memory->ReadByte(environment.segment, static_cast<uint16_t>(offset), &byte)) {
       return ShortString();
     }
     if (byte == 0) break;
-    value.Append(byte);
-    ++offset;
+    value.Feed(byte);
   }
-  return value;
+  *exact = value.Exact();
+  return value.Text();
 }
 
 bool SetEnvironmentValue(const MasterEnvironment& environment, const ShortString& name,

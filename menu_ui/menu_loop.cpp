@@ -19,6 +19,10 @@ namespace {
 
 constexpr uint8_t kPickColours[6] = {0x17, 0x1F, 0x1E, 0x0E, 0x07, 0x0F};
 constexpr uint8_t kHandOffRow = 6;  // the first row below the title bar
+constexpr uint8_t kMessageAttribute = 0x4F;
+constexpr uint8_t kMessageLeft = 15;
+constexpr uint8_t kMessageRight = 65;
+constexpr uint8_t kMessageWidth = kMessageRight - kMessageLeft - 1;
 
 struct PassEnd {
   bool next_pass = false;
@@ -148,6 +152,34 @@ bool HandOff(MenuLoop& loop) {
   return true;
 }
 
+// A window over the list that says the menu switched to has no entries, until
+// a key or a mouse button is pressed.
+void ShowNoMenu(const ShortString& prefix) {
+  WindowHandle window = nullptr;
+  if (!OpenWindow(kMessageLeft, 11, kMessageRight, 16, true, true, kMessageAttribute,
+                  kMessageAttribute, kMessageAttribute, " No Menu ", &window)) {
+    EndProgram(0);
+  }
+  ShortString shown = prefix.Empty() ? ShortString("(the current directory)") : prefix;
+  if (shown.Length() > kMessageWidth - 2) shown.SetLength(kMessageWidth - 2);
+  WriteInWindow(window, "There is no menu at the prefix", 1, 2, kMessageAttribute);
+  WriteInWindow(window, shown, 2, 2, kMessageAttribute);
+  WriteInWindow(window, "Press a key to go back.", 4, 2, kMessageAttribute);
+  GetKeyCode();
+  CloseWindow();
+}
+
+// After a switch to a menu without entries: the message, then MDIR and MC of
+// the menu left, for the next pass to show it again. False when they cannot
+// be stored (the empty menu would come back).
+bool GoBack(MenuLoop& loop) {
+  ShowNoMenu(TheMenuPrefix());
+  loop.switched = false;
+  if (!SetEnvironmentValue(loop.environment, "MDIR", loop.previous_prefix)) return false;
+  SetEnvironmentValue(loop.environment, "MC", TwoDigitNumber(loop.previous_number));
+  return true;
+}
+
 PassEnd RunPass(MenuLoop& loop) {
   MenuTable& table = TheMenuTable();
   ReplacePreviousScreen(loop);
@@ -172,6 +204,11 @@ PassEnd RunPass(MenuLoop& loop) {
   defaults.explode = false;
   InstallPickList();
   LoadMenu(loop);
+  if (table.Count == 0 && loop.switched) {
+    if (!GoBack(loop)) return EndWith(0);
+    return PassEnd{true, 0};
+  }
+  loop.switched = false;
 
   if (!Choose(loop)) return EndWith(0);
   if (loop.Choice != 0 && !HandOff(loop)) {
@@ -179,7 +216,12 @@ PassEnd RunPass(MenuLoop& loop) {
     return EndWith(0);
   }
   SetCursorShape(CursorShape::kNormal);
-  if (TheMenuPrefix() != loop.PrefixAtStart && loop.ResultNumber != 0) return PassEnd{true, 0};
+  if (TheMenuPrefix() != loop.PrefixAtStart && loop.ResultNumber != 0) {
+    loop.switched = true;
+    loop.previous_prefix = loop.PrefixAtStart;
+    loop.previous_number = TheMenuTable().entries[loop.Choice].Number;
+    return PassEnd{true, 0};
+  }
   return PassEnd{false, loop.ResultNumber};
 }
 

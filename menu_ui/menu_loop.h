@@ -18,6 +18,10 @@ struct MenuLoop {
   uint16_t Choice = 0;         // menu-table index highlighted or chosen; 0 none
   uint8_t ResultNumber = 0;    // number handed back in MC and the exit code
   MasterEnvironment environment;
+  // The menu left by the last switch, shown again when the new one is empty.
+  bool switched = false;
+  ShortString previous_prefix;
+  uint8_t previous_number = 0;  // the entry that led away, highlighted again
   // The screen of an earlier pass, replaced by the next one.
   bool screen_up = false;
   size_t windows_below = 0;    // windows open before the first pass drew its screen

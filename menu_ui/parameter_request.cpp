@@ -18,6 +18,9 @@ constexpr uint8_t kDialogRight = 65;
 constexpr uint8_t kDialogWidth = kDialogRight - kDialogLeft - 1;
 // Prompt and field of an echoed parameter end at the last interior column.
 constexpr uint8_t kFieldRoom = 45;
+// The window that says a value did not fit: white on red, rows 12 to 14.
+constexpr uint8_t kNoRoomAttribute = 0x4F;
+constexpr uint8_t kNoRoomTop = 12;
 constexpr uint8_t kEnter = 13;
 constexpr uint8_t kEscape = 27;
 
@@ -40,10 +43,11 @@ MasterEnvironment LocateEnvironment(ParameterList* list) {
   return environment;
 }
 
-// Takes the placeholders of one line. The "noecho%" test looks at the line
-// as it stands, so a placeholder followed on its line by a blind one is
-// blind as well. Once ten are held, further names are ignored.
-void ScanLine(ShortString line, ParameterList* list) {
+// Takes the placeholders of one line, with their current values when
+// with_values is set. The "noecho%" test looks at the line as it stands, so
+// a placeholder followed on its line by a blind one is blind as well. Once
+// ten are held, further names are ignored.
+void ScanLine(ShortString line, ParameterList* list, bool with_values) {
   for (;;) {
     size_t opening = line.Pos('%');
     if (opening == 0) return;
@@ -54,11 +58,13 @@ void ScanLine(ShortString line, ParameterList* list) {
     RequestedParameter& slot = list->items[list->count + 1];
     slot.echoed = line.Pos(kNoEchoMarker) == 0;
     slot.name = rest.Copy(1, closing - 1);
-    list->environment = LocateEnvironment(list);
-    // The current value may be a blind one: no copy of it is left behind.
-    ShortString current = GetEnvironmentValue(list->environment, slot.name);
-    slot.value = current;
-    current.Wipe();
+    if (with_values) {
+      list->environment = LocateEnvironment(list);
+      // The current value may be a blind one: no copy of it is left behind.
+      ShortString current = GetEnvironmentText(list->environment, slot.name, &slot.exact);
+      slot.value = current;
+      current.Wipe();
+    }
     line = rest.Copy(closing + 1, ShortString::kCapacity);
     UpperCaseText(slot.name);
     if (HasName(*list, slot.name)) {
@@ -111,11 +117,37 @@ void ListParameters(const ParameterList& list) {
   }
 }
 
-void AskEchoed(RequestedParameter* parameter, uint8_t row, bool* escaped) {
+// The value as the field shows it at first, as the editor would return it
+// unedited.
+ShortString UneditedResult(const ShortString& value) {
+  return TrimBlanks(value.Length() > kEditMaximumLength ? value.Copy(1, kEditMaximumLength)
+                                                        : value);
+}
+
+// Edits the value in its field; true when the variable is to stay as it was.
+// A value that fits the field and is the variable's own bytes is edited and
+// stored as it always was. A longer one is edited whole in a field that
+// scrolls sideways; it, and a value decoded for showing, is left in place
+// unless the user changed it, so that nothing the user did not touch is cut
+// or converted.
+bool AskEchoed(RequestedParameter* parameter, uint8_t row, bool* escaped) {
   size_t length = parameter->name.Length();
   uint8_t maximum = length < kFieldRoom ? uint8_t(kFieldRoom - length) : 0;
-  EditLine(PromptOf(*parameter), row, 1, maximum, kDialogAttribute, kDialogAttribute,
-           kDialogAttribute, escaped, &parameter->value);
+  const bool scrolls = parameter->value.Length() > maximum;
+  if (parameter->exact && !scrolls) {
+    EditLine(PromptOf(*parameter), row, 1, maximum, kDialogAttribute, kDialogAttribute,
+             kDialogAttribute, escaped, &parameter->value);
+    return false;
+  }
+  const ShortString unedited = UneditedResult(parameter->value);
+  if (scrolls) {
+    EditLine(PromptOf(*parameter), row, 1, kEditMaximumLength, uint8_t(maximum + 1),
+             kDialogAttribute, kDialogAttribute, kDialogAttribute, escaped, &parameter->value);
+  } else {
+    EditLine(PromptOf(*parameter), row, 1, maximum, kDialogAttribute, kDialogAttribute,
+             kDialogAttribute, escaped, &parameter->value);
+  }
+  return *escaped || parameter->value == unedited;
 }
 
 // A key's character for blind input. Keys without a character (cursor and
@@ -130,10 +162,13 @@ uint8_t ReadBlindKey() {
 }
 
 // Each key shows as "*"; Esc as the first key keeps the current value.
-void AskBlind(RequestedParameter* parameter, uint8_t row, bool* escaped) {
+// True when the variable is to stay as it was: Esc first on a value that is
+// not the variable's own bytes.
+bool AskBlind(RequestedParameter* parameter, uint8_t row, bool* escaped) {
   WriteRow(row, PromptOf(*parameter));
   volatile uint8_t key = ReadBlindKey();
   *escaped = key == kEscape;
+  const bool kept = *escaped && !parameter->exact;
   if (!*escaped) {
     parameter->value.Wipe();
     while (key != kEnter && key != kEscape) {
@@ -144,6 +179,26 @@ void AskBlind(RequestedParameter* parameter, uint8_t row, bool* escaped) {
     }
   }
   key = 0;
+  return kept;
+}
+
+// A value that did not fit is said in a small framed window over the
+// middle of the screen, which stays until a key; the key is taken whole.
+void ShowNoRoom(ParameterList* list) {
+  const ShortString message(" Insufficient environment space ");
+  const uint8_t width = uint8_t(message.Length() + 2);
+  const uint8_t left = uint8_t((kScreenColumns - width) / 2 + 1);
+  if (!OpenWindow(left, kNoRoomTop, uint8_t(left + width - 1), kNoRoomTop + 2, true, true,
+                  kNoRoomAttribute, kNoRoomAttribute, kNoRoomAttribute, ShortString())) {
+    WipeParameters(list);
+    EndProgram(0);
+  }
+  const CursorState cursor = SaveCursor();
+  SetCursorShape(CursorShape::kInvisible);
+  WriteInWindow(CurrentWindow(), message, 1, 1, kNoRoomAttribute);
+  (void)GetKeyCode();
+  CloseWindow();
+  RestoreCursor(cursor);
 }
 
 // Asks for each value in turn and stores it; true when the user escaped,
@@ -153,14 +208,11 @@ bool AskAndStore(ParameterList* list) {
   for (uint8_t i = 1; i <= list->count && !escaped; ++i) {
     RequestedParameter& parameter = list->items[i];
     TheEditSettings().WindowCoordinates = true;
-    if (parameter.echoed) {
-      AskEchoed(&parameter, i, &escaped);
-    } else {
-      AskBlind(&parameter, i, &escaped);
-    }
+    const bool kept = parameter.echoed ? AskEchoed(&parameter, i, &escaped)
+                                       : AskBlind(&parameter, i, &escaped);
+    if (kept) continue;
     if (!SetEnvironmentValue(list->environment, parameter.name, parameter.value)) {
-      WriteLine("Insufficient environment space");
-      (void)GetKeyCode();
+      ShowNoRoom(list);
     }
   }
   return escaped;
@@ -175,7 +227,13 @@ void CloseBatchFile(InputFile* file, const ShortString& name) {
 
 void CollectParameters(TextReader& reader, ParameterList* list) {
   while (list->count < kMaxParameters && !reader.AtEnd()) {
-    ScanLine(reader.ReadLine(), list);
+    ScanLine(reader.ReadLine(), list, true);
+  }
+}
+
+void CollectParameterNames(TextReader& reader, ParameterList* list) {
+  while (list->count < kMaxParameters && !reader.AtEnd()) {
+    ScanLine(reader.ReadLine(), list, false);
   }
 }
 

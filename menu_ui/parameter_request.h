@@ -17,6 +17,10 @@ struct RequestedParameter {
   ShortString name;   // upper-cased; may be empty
   ShortString value;  // the current value, then what the user entered
   bool echoed = true; // false: typed blind
+  // value is the variable's whole value byte for byte (not cut, not
+  // decoded); a value that is not, or is longer than its field, is stored
+  // only when the user changed it, and else stays in place as it was.
+  bool exact = true;
 };
 
 struct ParameterList {
@@ -30,6 +34,9 @@ struct ParameterList {
 // file ends. Ends the program with "Master environment not found" when the
 // environment cannot be located for a placeholder.
 void CollectParameters(TextReader& reader, ParameterList* list);
+// The same scan for names and blind flags only: values stay empty and the
+// environment is not looked at.
+void CollectParameterNames(TextReader& reader, ParameterList* list);
 
 // Overwrites every name and value of the list (blind values are secrets).
 void WipeParameters(ParameterList* list);

@@ -16,7 +16,9 @@
 #include <utility>
 #include <vector>
 
+#include "textscreen/cp437.h"
 #include "textscreen/program_end.h"
+#include "textscreen/text_file.h"
 
 namespace kintu {
 namespace {
@@ -30,12 +32,29 @@ std::string UpperName(std::string name) {
   return name;
 }
 
-// False for a name holding a NUL byte: the system would take only the part
-// before it, which names another file.
-bool PosixPath(const ShortString& name, std::string* path) {
-  path->assign(reinterpret_cast<const char*>(name.Data()), name.Length());
+// The name's bytes as the system takes them: where the host's text is
+// UTF-8, each character is encoded (unless raw is asked for). False for a
+// name holding a NUL byte: the system would take only the part before it,
+// which names another file.
+bool PosixPath(const ShortString& name, std::string* path, bool raw = false) {
+  path->clear();
+  const bool encode = !raw && TheTextDecoder() != nullptr;
+  for (size_t i = 0; i < name.Length(); ++i) {
+    char utf8[4];
+    size_t length = encode ? EncodeTextUtf8(name[i], utf8) : 1;
+    if (!encode) utf8[0] = static_cast<char>(name[i]);
+    path->append(utf8, length);
+  }
   std::replace(path->begin(), path->end(), '\\', '/');
   return path->find('\0') == std::string::npos;
+}
+
+// A name found on disk as the program's text: decoded where the host's text
+// needs it.
+ShortString ProgramName(const std::string& name) {
+  TextDecoding text;
+  for (char c : name) text.Feed(static_cast<uint8_t>(c));
+  return text.Text();
 }
 
 // base "" is the current directory.
@@ -114,22 +133,52 @@ bool FindEntry(const std::string& directory, const std::string& name, std::strin
   return any;
 }
 
-// The path as it is on disk, each component found whatever its case.
-bool ResolvePath(const std::string& path, std::string* resolved) {
+// The path as it is on disk, each component found whatever its case. With
+// an alternative (the same path with its components under other bytes), a
+// component not found is looked for in that form as well.
+bool ResolvePath(const std::string& path, std::string* resolved, const std::string* alternative = nullptr) {
   std::string base = !path.empty() && path[0] == '/' ? "/" : "";
-  size_t start = 0;
+  size_t start = 0, other_start = 0;
   while (start <= path.size()) {
     size_t end = path.find('/', start);
     if (end == std::string::npos) end = path.size();
     std::string component = path.substr(start, end - start);
     start = end + 1;
+    std::string other;
+    if (alternative != nullptr && other_start <= alternative->size()) {
+      size_t other_end = alternative->find('/', other_start);
+      if (other_end == std::string::npos) other_end = alternative->size();
+      other = alternative->substr(other_start, other_end - other_start);
+      other_start = other_end + 1;
+    }
     if (component.empty()) continue;
     std::string found;
-    if (!FindEntry(base, component, &found)) return false;
+    if (!FindEntry(base, component, &found) && (other.empty() || other == component || !FindEntry(base, other, &found))) {
+      return false;
+    }
     base = Join(base, found);
   }
   *resolved = base;
   return true;
+}
+
+// A name the program gives as the path on disk: each component in UTF-8
+// where the host's text is UTF-8, else (a name on disk that is no UTF-8)
+// under its bytes as they are.
+bool ResolveName(const ShortString& name, std::string* resolved) {
+  std::string path, raw;
+  if (!PosixPath(name, &path) || !PosixPath(name, &raw, true)) return false;
+  return ResolvePath(path, resolved, &raw);
+}
+
+// The directory part of a name, resolved, and the last component in the
+// host's encoding.
+bool ResolveDirectoryOf(const ShortString& name, std::string* directory, std::string* last) {
+  std::string path, raw, raw_directory, raw_last;
+  if (!PosixPath(name, &path) || !PosixPath(name, &raw, true)) return false;
+  SplitLast(path, directory, last);
+  SplitLast(raw, &raw_directory, &raw_last);
+  return ResolvePath(*directory, directory, &raw_directory);
 }
 
 bool IsDirectory(const std::string& path) {
@@ -210,8 +259,10 @@ InputFile::~InputFile() { Close(); }
 
 bool InputFile::Open(const ShortString& name) {
   Close();
+  // A name is looked for in UTF-8 first; a file whose name is no valid UTF-8
+  // was found under its bytes as they are.
   std::string path;
-  if (!PosixPath(name, &path) || !ResolvePath(path, &path)) return false;
+  if (!ResolveName(name, &path)) return false;
   // Non-blocking so that a named pipe cannot hang the open; only regular
   // files are accepted anyway.
   int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
@@ -259,23 +310,51 @@ struct OutputTarget {
 };
 
 uint16_t FindTarget(const ShortString& name, OutputTarget* target) {
-  std::string path, directory, base, existing;
-  if (!PosixPath(name, &path)) return kPathNotFound;
-  SplitLast(path, &directory, &base);
-  if (base.empty() || !ResolvePath(directory, &target->directory) || !IsDirectory(target->directory)) {
+  std::string base, existing;
+  if (!ResolveDirectoryOf(name, &target->directory, &base) || base.empty() || !IsDirectory(target->directory)) {
     return kPathNotFound;
   }
   target->path = Join(target->directory, FindEntry(target->directory, base, &existing) ? existing : base);
   struct stat& info = target->info;
   char real[PATH_MAX];
-  if (lstat(target->path.c_str(), &info) == 0 && S_ISLNK(info.st_mode) && stat(target->path.c_str(), &info) == 0 &&
-      realpath(target->path.c_str(), real) != nullptr) {
-    target->path = real;
-    SplitLast(target->path, &target->directory, &base);
+  if (lstat(target->path.c_str(), &info) == 0 && S_ISLNK(info.st_mode) && stat(target->path.c_str(), &info) == 0) {
+    // A link is followed only to a file of its own owner: a link that one
+    // user planted must not let another one (root, say) replace a file of a
+    // third party.
+    struct stat link;
+    if (lstat(target->path.c_str(), &link) != 0 || link.st_uid != info.st_uid) return kAccessDenied;
+    if (realpath(target->path.c_str(), real) != nullptr) {
+      target->path = real;
+      SplitLast(target->path, &target->directory, &base);
+    }
   }
   target->exists = stat(target->path.c_str(), &info) == 0;
   if (target->exists && !MayReplace(target->path, info)) return kAccessDenied;
   return 0;
+}
+
+// Removes the temporary files that an earlier run, ended before it could
+// remove them (killed, a power cut), left in directory: those of the name
+// pattern whose process is gone. A name whose process number is in use
+// again is left alone.
+void RemoveStaleTemporaries(const std::string& directory) {
+  DIR* dir = opendir(DirectoryArgument(directory));
+  if (dir == nullptr) return;
+  while (struct dirent* entry = readdir(dir)) {
+    long pid = 0;
+    unsigned number = 0;
+    int length = 0;
+    if (std::sscanf(entry->d_name, ".kintu-%ld-%u.tmp%n", &pid, &number, &length) != 2 ||
+        entry->d_name[length] != '\0' || pid <= 0 || pid == static_cast<long>(getpid())) {
+      continue;
+    }
+    if (kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+    struct stat info;
+    if (fstatat(dirfd(dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode)) {
+      unlinkat(dirfd(dir), entry->d_name, 0);
+    }
+  }
+  closedir(dir);
 }
 
 // A new file in directory under a name of its own; the descriptor, or -1
@@ -309,6 +388,7 @@ uint16_t OutputFile::Create(const ShortString& name) {
   if (target.path.size() >= sizeof target_path_ || target.directory.size() + 40 >= sizeof temporary_path_) {
     return kPathNotFound;
   }
+  RemoveStaleTemporaries(target.directory);
   mode_t mode = target.exists ? (target.info.st_mode & 07777) : 0644;
   std::string temporary;
   // The temporary file is known to the end handlers from its creation on: a
@@ -436,10 +516,8 @@ bool DirectorySearch::FindFirst(const ShortString& pattern, uint8_t attributes) 
   delete static_cast<SearchMatches*>(state_);
   state_ = nullptr;
   name_.Clear();
-  std::string path, directory, name_pattern, resolved;
-  if (!PosixPath(pattern, &path)) return false;
-  SplitLast(path, &directory, &name_pattern);
-  if (!ResolvePath(directory, &resolved)) return false;
+  std::string name_pattern, resolved;
+  if (!ResolveDirectoryOf(pattern, &resolved, &name_pattern)) return false;
   DIR* dir = opendir(DirectoryArgument(resolved));
   if (dir == nullptr) return false;
   // The directory's state is taken before the pass, so that a change made
@@ -470,7 +548,7 @@ bool DirectorySearch::FindNext() {
   auto* matches = static_cast<SearchMatches*>(state_);
   if (matches == nullptr || matches->next >= matches->names.size()) return false;
   const std::string& name = matches->names[matches->next++];
-  name_ = ShortString(name.data(), name.size());
+  name_ = ProgramName(name);
   return true;
 }
 

@@ -2,6 +2,7 @@
 // needs neither a terminal nor the environment; otherwise the menu runs on
 // the terminal with the master environment of the KINTU_MEMORY image.
 #include <cstdio>
+#include <cstdlib>
 
 #include "menu_ui/command_line.h"
 #include "menu_ui/menu_loop.h"
@@ -14,7 +15,13 @@
 namespace {
 
 void SayNoTerminal() {
-  std::fputs("kintu: the menu needs a terminal on standard input and output\n", stderr);
+  if (!kintu::TerminalCannotPositionCursor()) {
+    std::fputs("kintu: the menu needs a terminal on standard input and output\n", stderr);
+    return;
+  }
+  const char* term = std::getenv("TERM");
+  std::fprintf(stderr, "kintu: the terminal type \"%s\" cannot position the cursor; the menu needs one that can\n",
+               term != nullptr ? term : "");
 }
 
 }  // namespace

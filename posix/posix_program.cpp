@@ -1,6 +1,7 @@
 #include "posix/posix_program.h"
 
 #include <fcntl.h>
+#include <langinfo.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -18,8 +19,10 @@
 #include "posix/terminal_output.h"
 #include "posix/terminal_profile.h"
 #include "textscreen/backend.h"
+#include "textscreen/cp437.h"
 #include "textscreen/dos_files.h"
 #include "textscreen/program_end.h"
+#include "textscreen/text_file.h"
 #include "textscreen/windows.h"
 
 namespace kintu {
@@ -42,6 +45,7 @@ struct SavedTerminal {
 // self-pipe that wakes the input wait for resizes and continues.
 struct TerminalProgram {
   bool started = false;
+  bool cannot_position_cursor = false;
   SavedTerminal saved;
   termios raw{};
   int wake[2] = {-1, -1};
@@ -190,18 +194,35 @@ void CloseWake(TerminalProgram& program) {
 
 }  // namespace
 
+bool LocaleTextIsUtf8() {
+  std::setlocale(LC_CTYPE, "");
+  const char* codeset = nl_langinfo(CODESET);
+  return codeset != nullptr && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
+}
+
+void UseLocaleText() {
+  static_assert(kUtf8More == kTextMore && kUtf8Invalid == kTextInvalid);
+  SetTextDecoder(LocaleTextIsUtf8() ? DecodeUtf8Step : nullptr);
+}
+
 void StartNumberModeOutput() { InstallProgramEndHooks(StandardOutputHooks()); }
 
 bool TerminalStarted() { return Program().started; }
 
+bool TerminalCannotPositionCursor() { return Program().cannot_position_cursor; }
+
 bool StartTerminal() {
   TerminalProgram& program = Program();
   if (program.started) return true;
+  program.cannot_position_cursor = false;
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) return false;
   termios modes{};
   if (tcgetattr(STDIN_FILENO, &modes) != 0) return false;
-  std::setlocale(LC_CTYPE, "");
-  if (!LoadTerminalProfile(nullptr, &program.profile)) return false;
+  UseLocaleText();
+  if (!LoadTerminalProfile(nullptr, &program.profile)) {
+    program.cannot_position_cursor = true;
+    return false;
+  }
   if (pipe2(program.wake, O_NONBLOCK | O_CLOEXEC) != 0) return false;
   program.saved.modes = modes;
   program.raw = RawModes(modes);

@@ -6,6 +6,13 @@
 
 namespace kintu {
 
+// Whether the locale's text (LC_CTYPE, taken from the environment) is UTF-8.
+bool LocaleTextIsUtf8();
+// Tells the core how text crosses its edge: in a UTF-8 locale, lines of
+// files and environment values are decoded from UTF-8 and file names are
+// encoded into it; elsewhere bytes pass unchanged.
+void UseLocaleText();
+
 // Messages go to standard output and the end is a plain exit with the code.
 // For number mode and for everything before the screen is up.
 void StartNumberModeOutput();
@@ -19,6 +26,10 @@ void StartNumberModeOutput();
 // False, with nothing changed, when standard input or output is no
 // terminal or its modes cannot be set.
 bool StartTerminal();
+
+// The last StartTerminal failed because terminfo describes the terminal
+// type as one that cannot position the cursor (TERM=dumb).
+bool TerminalCannotPositionCursor();
 
 // The terminal is taken over (StartTerminal succeeded and the program has
 // not ended).

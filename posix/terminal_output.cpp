@@ -21,20 +21,38 @@ constexpr int kLongestResentGap = 4;
 
 }  // namespace
 
-std::string AttributeSgr(uint8_t attribute, bool monochrome) {
+std::string AttributeSgr(uint8_t attribute, int colours) {
   int foreground = attribute & 0x0F;
   int background = attribute >> 4 & 0x07;
   bool blink = (attribute & 0x80) != 0;
   std::string sgr = "\x1b[0";
-  if (monochrome) {
+  if (colours == 0) {
     if (background != 0) sgr += ";7";
     if (foreground >= 8) sgr += ";1";
   } else {
-    int ansi_foreground = kAnsiOfDos[foreground & 7] + (foreground >= 8 ? 90 : 30);
+    bool bright = foreground >= 8 && colours >= 16;
+    if (foreground >= 8 && !bright) sgr += ";1";
+    int ansi_foreground = kAnsiOfDos[foreground & 7] + (bright ? 90 : 30);
     sgr += ";" + std::to_string(ansi_foreground) + ";" + std::to_string(40 + kAnsiOfDos[background]);
   }
   if (blink) sgr += ";5";
   return sgr + "m";
+}
+
+std::string AttributeControl(uint8_t attribute, const TerminalProfile& profile) {
+  if (profile.ansi_attributes) return AttributeSgr(attribute, profile.colours);
+  int foreground = attribute & 0x0F;
+  int background = attribute >> 4 & 0x07;
+  std::string control = profile.reset_attributes;
+  if (profile.colours == 0 && background != 0) control += profile.reverse;
+  if (foreground >= 8 && profile.colours < 16) control += profile.bold;
+  if (profile.colours > 0) {
+    int ansi_foreground = kAnsiOfDos[foreground & 7] + (profile.colours >= 16 ? (foreground & 8) : 0);
+    control += FormatControl(profile.foreground_colour, ansi_foreground);
+    control += FormatControl(profile.background_colour, kAnsiOfDos[background]);
+  }
+  if ((attribute & 0x80) != 0) control += profile.blink;
+  return control;
 }
 
 uint8_t PointerAttribute(uint8_t attribute) {
@@ -65,9 +83,11 @@ void TerminalOutput::Present(const Screen& screen, const CursorState& cursor,
   out_.clear();
   if (repaint_) {
     // Whatever the terminal showed around the picture goes.
+    if (profile_.uses_alternate) out_ += profile_.alternate_enable;
     out_ += profile_.reset_attributes;
     out_ += profile_.clear_all;
     attribute_ = -1;
+    alternate_ = profile_.reset_ends_alternate ? 0 : -1;
     pen_row_ = 0;
   }
   DrawCells(shown);
@@ -107,8 +127,9 @@ void TerminalOutput::PutCharacter(int row, int column, const Cell& cell) {
   MoveTo(row, column);
   SetAttribute(cell.attribute);
   if (last_cell && profile_.last_cell_scrolls) out_ += profile_.wrap_off;
-  bool hidden = profile_.monochrome && (cell.attribute & 0x0F) == (cell.attribute >> 4 & 0x07);
+  bool hidden = profile_.colours == 0 && (cell.attribute & 0x0F) == (cell.attribute >> 4 & 0x07);
   uint8_t character = hidden ? ' ' : cell.character;
+  if (profile_.uses_alternate) SetAlternate(profile_.glyph_alternate[character]);
   out_.append(profile_.glyph[character], profile_.glyph_length[character]);
   if (last_cell && profile_.last_cell_scrolls) out_ += profile_.wrap_on;
   // After the last column the terminal's cursor waits for a wrap: its place
@@ -126,8 +147,18 @@ void TerminalOutput::MoveTo(int row, int column) {
 
 void TerminalOutput::SetAttribute(uint8_t attribute) {
   if (attribute_ == attribute) return;
-  out_ += AttributeSgr(attribute, profile_.monochrome);
+  std::string& control = attribute_controls_[attribute];
+  if (control.empty()) control = AttributeControl(attribute, profile_);
+  out_ += control;
   attribute_ = attribute;
+  // terminfo's own strings begin with its reset, which may end line drawing.
+  if (!profile_.ansi_attributes && profile_.reset_ends_alternate) alternate_ = 0;
+}
+
+void TerminalOutput::SetAlternate(bool on) {
+  if (alternate_ == (on ? 1 : 0)) return;
+  out_ += on ? profile_.alternate_on : profile_.alternate_off;
+  alternate_ = on ? 1 : 0;
 }
 
 void TerminalOutput::PlaceCursor(const CursorState& cursor) {

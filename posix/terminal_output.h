@@ -1,11 +1,16 @@
 // The display on a real terminal: the 80 x 25 screen drawn at the terminal's
 // top left, sending only the cells that changed since the last picture.
 //
-// Colours are 16-colour SGR codes. With NO_COLOR set the picture is
+// Colours are the profile's palette: with 16 colours the 16-colour SGR
+// codes, with 8 the eight and bold for an intense foreground (8-15). With
+// NO_COLOR set, or on a terminal of fewer than 8 colours, the picture is
 // monochrome: a cell with a background other than black is shown in reverse
-// video, an intense foreground (8-15) in bold, and a cell whose foreground
-// and background are the same colour as a blank, as it looks in colour.
-// Characters go out as the profile's glyphs.
+// video, an intense foreground in bold, and a cell whose foreground and
+// background are the same colour as a blank, as it looks in colour. Blink
+// is blink. Where terminfo's strings for these are the ANSI SGR codes one
+// combined sequence sets an attribute, else terminfo's strings are sent.
+// Characters go out as the profile's glyphs, line-drawing ones in the
+// terminal's alternate character set.
 #pragma once
 
 #include <cstdint>
@@ -16,8 +21,11 @@
 
 namespace kintu {
 
-// The SGR sequence that shows a DOS attribute, e.g. "\x1b[0;97;44m" for 1Fh.
-std::string AttributeSgr(uint8_t attribute, bool monochrome);
+// The SGR sequence that shows a DOS attribute with 16, 8 or 0 (monochrome)
+// colours, e.g. "\x1b[0;97;44m" for 1Fh with 16.
+std::string AttributeSgr(uint8_t attribute, int colours);
+// The same from the profile's terminfo strings.
+std::string AttributeControl(uint8_t attribute, const TerminalProfile& profile);
 // The DOS attribute of the cell under a shown mouse pointer.
 uint8_t PointerAttribute(uint8_t attribute);
 
@@ -39,6 +47,7 @@ class TerminalOutput final : public Display {
   void MoveTo(int row, int column);
   void SetAttribute(uint8_t attribute);
   void PutCharacter(int row, int column, const Cell& cell);
+  void SetAlternate(bool on);
   void Flush();
 
   int fd_;
@@ -51,6 +60,8 @@ class TerminalOutput final : public Display {
   int pen_row_ = 0;  // where the terminal's cursor stands; 0 unknown
   int pen_column_ = 0;
   int attribute_ = -1;  // the attribute last sent; -1 unknown
+  int alternate_ = -1;  // the alternate character set is on (1), off (0), unknown (-1)
+  std::string attribute_controls_[256];  // made when first needed
   bool cursor_visible_ = true;
   bool cursor_visibility_known_ = false;
   int cursor_style_ = -1;  // DECSCUSR number last sent

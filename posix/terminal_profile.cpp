@@ -13,10 +13,54 @@
 namespace kintu {
 namespace {
 
+bool Present(const char* value) { return value != nullptr && value != reinterpret_cast<const char*>(-1); }
+
 std::string Capability(const char* name, const char* fallback) {
   char* value = tigetstr(name);
-  if (value == nullptr || value == reinterpret_cast<char*>(-1)) return fallback;
-  return value;
+  if (!Present(value)) return fallback;
+  return WithoutPadding(value);
+}
+
+// The padding at the start of the text ("$<" digits, a point, "*" or "/",
+// ">"); 0 when there is none.
+size_t PaddingLength(const std::string& text, size_t at) {
+  if (text.compare(at, 2, "$<") != 0) return 0;
+  size_t end = at + 2;
+  bool digits = false;
+  while (end < text.size() && ((text[end] >= '0' && text[end] <= '9') || text[end] == '.')) {
+    digits = digits || text[end] != '.';
+    ++end;
+  }
+  while (end < text.size() && (text[end] == '*' || text[end] == '/')) ++end;
+  if (!digits || end >= text.size() || text[end] != '>') return 0;
+  return end + 1 - at;
+}
+
+// The code of the terminal's alternate character set (as acsc names it)
+// that draws a code page 437 glyph; 0 for none.
+char LineDrawingCode(uint8_t c) {
+  // B3h-DAh, the frames: each as the single line that joins the same sides
+  // (the alternate set has no double lines).
+  static constexpr char kFrames[] = "xuuukkuxkjjjkmvwtqnttmlvwtqnvvwwmmllnnjl";
+  static_assert(sizeof kFrames == 0xDA - 0xB3 + 2);
+  if (c >= 0xB3 && c <= 0xDA) return kFrames[c - 0xB3];
+  switch (c) {
+    case 0xB0: case 0xB1: case 0xB2: return 'a';  // shades: the checkerboard
+    case 0xDB: case 0xFE: return '0';             // solid block
+    case 0x04: return '`';                        // diamond
+    case 0xF8: return 'f';                        // degree
+    case 0xF1: return 'g';                        // plus-minus
+    case 0x07: case 0xF9: case 0xFA: return '~';  // bullet
+    case 0x10: case 0x1A: return '+';             // right arrow
+    case 0x11: case 0x1B: return ',';             // left arrow
+    case 0x18: case 0x1E: return '-';             // up arrow
+    case 0x19: case 0x1F: return '.';             // down arrow
+    case 0xF3: return 'y';                        // less or equal
+    case 0xF2: return 'z';                        // greater or equal
+    case 0xE3: return '{';                        // pi
+    case 0x9C: return '}';                        // pound sterling
+    default: return 0;
+  }
 }
 
 // ASCII look-alikes for the graphics of code page 437.
@@ -92,10 +136,93 @@ void BuildLegacyTables(const char* codeset, TerminalProfile* profile) {
   if (from_local != reinterpret_cast<iconv_t>(-1)) iconv_close(from_local);
 }
 
+// A glyph for which the character set has no byte of its own is drawn
+// with the terminal's line drawing where it has the piece.
+void ApplyLineDrawing(TerminalProfile* profile) {
+  if (profile->alternate_on.empty() || profile->alternate_off.empty()) return;
+  char drawn_as[128] = {};
+  const std::string& pairs = profile->line_drawing;
+  for (size_t i = 0; i + 1 < pairs.size(); i += 2) {
+    auto code = static_cast<unsigned char>(pairs[i]);
+    if (code < 128) drawn_as[code] = pairs[i + 1];
+  }
+  for (int c = 0; c < 256; ++c) {
+    bool own_byte = static_cast<uint8_t>(profile->glyph[c][0]) >= 0x80;
+    char code = LineDrawingCode(static_cast<uint8_t>(c));
+    if ((c >= 0x20 && c < 0x7F) || own_byte || code == 0 || drawn_as[static_cast<int>(code)] == 0) continue;
+    SetGlyph(profile, c, &drawn_as[static_cast<int>(code)], 1);
+    profile->glyph_alternate[c] = true;
+    profile->uses_alternate = true;
+  }
+  const std::string& off = profile->alternate_off;
+  profile->reset_ends_alternate = profile->reset_attributes.find(off) != std::string::npos;
+  if (profile->uses_alternate && !profile->reset_ends_alternate) {
+    // The reset at the end never leaves the terminal drawing lines.
+    profile->reset_attributes += off;
+    profile->reset_ends_alternate = true;
+  }
+}
+
+// The palette colours terminfo offers the picture; 0: monochrome.
+int PaletteColours() {
+  if (!Present(tigetstr("setaf")) || !Present(tigetstr("setab"))) return 0;
+  int colours = tigetnum("colors");
+  // With direct colour (RGB) only the numbers 0-7 are palette colours.
+  if (colours >= 16 && tigetflag("RGB") <= 0) return 16;
+  return colours >= 8 ? 8 : 0;
+}
+
+std::string AnsiSgr(int code) { return "\x1b[" + std::to_string(code) + "m"; }
+
+// The strings the picture needs are the ANSI SGR codes.
+bool AnsiAttributes(const TerminalProfile& profile) {
+  if (profile.blink != AnsiSgr(5)) return false;
+  if (profile.colours == 0) return profile.reverse == AnsiSgr(7) && profile.bold == AnsiSgr(1);
+  if (profile.colours == 8 && profile.bold != AnsiSgr(1)) return false;
+  for (int n = 0; n < profile.colours; ++n) {
+    if (FormatControl(profile.foreground_colour, n) != AnsiSgr(n < 8 ? 30 + n : 90 + n - 8)) return false;
+  }
+  for (int n = 0; n < 8; ++n) {
+    if (FormatControl(profile.background_colour, n) != AnsiSgr(40 + n)) return false;
+  }
+  return true;
+}
+
+// Colours and attributes from terminfo, as the picture uses them.
+void LoadAttributes(TerminalProfile* profile) {
+  profile->colours = PaletteColours();
+  profile->foreground_colour = Capability("setaf", "");
+  profile->background_colour = Capability("setab", "");
+  profile->bold = Capability("bold", "");
+  profile->reverse = Capability("rev", "");
+  profile->blink = Capability("blink", "");
+  bool drawing = Present(tigetstr("acsc")) && Present(tigetstr("smacs")) && Present(tigetstr("rmacs"));
+  profile->line_drawing = drawing ? Capability("acsc", "") : "";
+  profile->alternate_on = drawing ? Capability("smacs", "") : "";
+  profile->alternate_off = drawing ? Capability("rmacs", "") : "";
+  profile->alternate_enable = drawing ? Capability("enacs", "") : "";
+}
+
+// What nearly every terminal understands.
+void LoadAnsiAttributes(TerminalProfile* profile) {
+  profile->colours = 16;
+  profile->foreground_colour = "\x1b[%?%p1%{8}%<%t3%p1%d%e9%p1%{8}%-%d%;m";
+  profile->background_colour = "\x1b[4%p1%dm";
+  profile->bold = AnsiSgr(1);
+  profile->reverse = AnsiSgr(7);
+  profile->blink = AnsiSgr(5);
+  profile->line_drawing.clear();
+  profile->alternate_on.clear();
+  profile->alternate_off.clear();
+  profile->alternate_enable.clear();
+}
+
 }  // namespace
 
 void BuildGlyphTables(const char* codeset, TerminalProfile* profile) {
   profile->utf8 = codeset != nullptr && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
+  std::memset(profile->glyph_alternate, 0, sizeof profile->glyph_alternate);
+  profile->uses_alternate = false;
   if (profile->utf8) {
     for (int c = 0; c < 256; ++c) {
       char utf8[4];
@@ -104,13 +231,17 @@ void BuildGlyphTables(const char* codeset, TerminalProfile* profile) {
     return;
   }
   BuildLegacyTables(codeset != nullptr ? codeset : "ANSI_X3.4-1968", profile);
+  ApplyLineDrawing(profile);
 }
 
 bool LoadTerminalProfile(const char* term, TerminalProfile* profile) {
   int error = 0;
   bool known = setupterm(term, -1, &error) == OK;
   if (known) {
-    if (tigetstr("cup") == nullptr || tigetstr("cup") == reinterpret_cast<char*>(-1)) return false;
+    if (!Present(tigetstr("cup"))) {
+      del_curterm(cur_term);
+      return false;
+    }
     profile->last_cell_scrolls = tigetflag("am") > 0 && tigetflag("xenl") <= 0;
     char* mouse = tigetstr("kmous");
     profile->has_mouse = mouse != nullptr && mouse != reinterpret_cast<char*>(-1) && *mouse != '\0';
@@ -127,17 +258,38 @@ bool LoadTerminalProfile(const char* term, TerminalProfile* profile) {
   profile->keypad_off = known ? Capability("rmkx", "") : "";
   profile->wrap_off = known ? Capability("rmam", "") : "";
   profile->wrap_on = known ? Capability("smam", "") : "";
+  if (known) {
+    LoadAttributes(profile);
+  } else {
+    LoadAnsiAttributes(profile);
+  }
   // Everything needed is copied: the loaded entry is not kept.
   if (known) del_curterm(cur_term);
   const char* no_color = std::getenv("NO_COLOR");
-  profile->monochrome = no_color != nullptr && *no_color != '\0';
+  if (no_color != nullptr && *no_color != '\0') profile->colours = 0;
+  profile->ansi_attributes = AnsiAttributes(*profile);
   BuildGlyphTables(nl_langinfo(CODESET), profile);
   return true;
 }
 
+std::string WithoutPadding(const std::string& control) {
+  std::string plain;
+  plain.reserve(control.size());
+  for (size_t at = 0; at < control.size();) {
+    size_t padding = PaddingLength(control, at);
+    if (padding > 0) {
+      at += padding;
+    } else {
+      plain += control[at++];
+    }
+  }
+  return plain;
+}
+
 std::string FormatControl(const std::string& control, int first, int second) {
+  if (control.empty()) return "";
   const char* formatted = tiparm(control.c_str(), first, second);
-  return formatted != nullptr ? formatted : "";
+  return formatted != nullptr ? WithoutPadding(formatted) : "";
 }
 
 }  // namespace kintu

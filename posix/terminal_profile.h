@@ -3,8 +3,12 @@
 //
 // A UTF-8 terminal shows code page 437 characters as their Unicode glyphs.
 // Another locale gets its own byte for the glyph where its character set has
-// one, else an ASCII look-alike ('+', '-', '|', '=' for frames, '#' for
-// shades and blocks, arrows as '^' 'v' '<' '>') or '?'.
+// one, else the terminal's line-drawing character (terminfo's acsc) where it
+// has one for the glyph, else an ASCII look-alike ('+', '-', '|', '=' for
+// frames, '#' for shades and blocks, arrows as '^' 'v' '<' '>') or '?'.
+//
+// terminfo's padding ($<5>) is dropped from every string: the terminals of
+// today need no delays, and the program runs the line without flow control.
 #pragma once
 
 #include <cstdint>
@@ -30,10 +34,31 @@ struct TerminalProfile {
   bool last_cell_scrolls = false;
   bool has_mouse = false;  // kmous
   bool utf8 = true;
-  bool monochrome = false;
-  // What the terminal gets for each code page 437 character.
+  // Palette colours the picture uses: 16, 8 (intensity shown as bold) or
+  // 0, monochrome (NO_COLOR, fewer than 8 colours, no setaf and setab).
+  int colours = 16;
+  // setaf, setab, bold, rev and blink are the ANSI SGR codes: one combined
+  // SGR sequence sets an attribute. Else they are sent one after another.
+  bool ansi_attributes = true;
+  std::string foreground_colour;  // setaf
+  std::string background_colour;  // setab
+  std::string bold;
+  std::string reverse;  // rev
+  std::string blink;
+  // Line drawing: acsc pairs, the switches into and out of the alternate
+  // set (smacs, rmacs) and what makes it ready (enacs).
+  std::string line_drawing;
+  std::string alternate_on;
+  std::string alternate_off;
+  std::string alternate_enable;
+  // reset_attributes leaves the alternate set as well.
+  bool reset_ends_alternate = false;
+  // What the terminal gets for each code page 437 character; glyph_alternate
+  // marks a glyph that is a line-drawing character of the alternate set.
   char glyph[256][4] = {};
   uint8_t glyph_length[256] = {};
+  bool glyph_alternate[256] = {};
+  bool uses_alternate = false;  // some glyph is one
   // Code page 437 byte of each byte 80h-FFh typed on a terminal that is not
   // UTF-8; 0 when the code page has no such character.
   uint8_t typed_high_byte[128] = {};
@@ -43,23 +68,18 @@ struct TerminalProfile {
 // terminfo, the character set from the current locale (LC_CTYPE must be set
 // from the environment before) and NO_COLOR. False when terminfo knows the
 // type but it cannot address the cursor; an unknown type is taken as an
-// ANSI terminal.
+// ANSI terminal with 16 colours.
 bool LoadTerminalProfile(const char* term, TerminalProfile* profile);
 
-// Fills the glyph tables for a character set name as nl_langinfo gives it.
+// Fills the glyph tables for a character set name as nl_langinfo gives it,
+// with the profile's line drawing where the character set is not UTF-8.
 void BuildGlyphTables(const char* codeset, TerminalProfile* profile);
 
-// Reads the capabilities of the terminal type (nullptr: $TERM) from
-// terminfo, the character set from the current locale (LC_CTYPE must be set
-// from the environment before) and NO_COLOR. False when terminfo knows the
-// type but it cannot address the cursor; an unknown type is taken as an
-// ANSI terminal.
-bool LoadTerminalProfile(const char* term, TerminalProfile* profile);
+// The control string without terminfo's padding ($<5>, $<2*/>).
+std::string WithoutPadding(const std::string& control);
 
-// Fills the glyph tables for a character set name as nl_langinfo gives it.
-void BuildGlyphTables(const char* codeset, TerminalProfile* profile);
-
-// A parameterised control string with its parameters filled in.
+// A parameterised control string with its parameters filled in, without
+// padding.
 std::string FormatControl(const std::string& control, int first, int second = 0);
 
 }  // namespace kintu

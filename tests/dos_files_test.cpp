@@ -221,6 +221,45 @@ TEST_F(OutputFileTest, ALinkKeepsPointingAtTheReplacedFile) {
   EXPECT_EQ(Entries(dir_.File("real")), (std::vector<std::string>{"k.cfg"}));
 }
 
+// A link that another user planted in the folder: following it would let
+// whoever builds (root, say) replace a file the link's owner may not write.
+TEST_F(OutputFileTest, ALinkIsFollowedOnlyToAFileOfTheSameOwner) {
+  if (geteuid() != 0) GTEST_SKIP() << "changing a link's owner needs root";
+  dir_.Write("secret", "root only");
+  ASSERT_EQ(chmod(dir_.File("secret").c_str(), 0600), 0);
+  ASSERT_EQ(symlink("secret", dir_.File("K.CFG").c_str()), 0);
+  ASSERT_EQ(lchown(dir_.File("K.CFG").c_str(), 4321, 4321), 0);
+  EXPECT_EQ(WriteFile(dir_.File("k.cfg"), "planted"), 5);
+  EXPECT_EQ(dir_.Read("secret"), "root only");
+  struct stat info;
+  ASSERT_EQ(lstat(dir_.File("K.CFG").c_str(), &info), 0);
+  EXPECT_TRUE(S_ISLNK(info.st_mode)) << "the link itself stays too";
+  EXPECT_EQ(Entries(dir_.path()), (std::vector<std::string>{"K.CFG", "secret"}));
+
+  // Link and file of one owner, other than the one who builds: followed.
+  ASSERT_EQ(chown(dir_.File("secret").c_str(), 4321, 4321), 0);
+  EXPECT_EQ(WriteFile(dir_.File("k.cfg"), "shared"), 0);
+  EXPECT_EQ(dir_.Read("secret"), "shared");
+}
+
+TEST_F(OutputFileTest, StaleTemporaryFilesOfEndedProcessesAreRemoved) {
+  pid_t gone = fork();
+  ASSERT_GE(gone, 0);
+  if (gone == 0) _exit(0);
+  ASSERT_EQ(waitpid(gone, nullptr, 0), gone);
+  const std::string stale = ".kintu-" + std::to_string(gone) + "-3.tmp";
+  const std::string running = ".kintu-" + std::to_string(getppid()) + "-0.tmp";
+  dir_.Write(stale, "left by a killed build");
+  dir_.Write(running, "a build still writing");
+  dir_.Write(".kintu-" + std::to_string(gone) + "-3.tmp.keep", "not ours");
+  dir_.MakeDir(".kintu-" + std::to_string(gone) + "-4.tmp");
+  EXPECT_EQ(WriteFile(dir_.File("k.cfg"), "data"), 0);
+  std::vector<std::string> kept = {".kintu-" + std::to_string(gone) + "-3.tmp.keep",
+                                   ".kintu-" + std::to_string(gone) + "-4.tmp", running, "k.cfg"};
+  std::sort(kept.begin(), kept.end());
+  EXPECT_EQ(Entries(dir_.path()), kept);
+}
+
 TEST_F(OutputFileTest, RefusedTargetsLeaveEverythingAsItWas) {
   dir_.Write("readonly.cfg", "keep");
   ASSERT_EQ(chmod(dir_.File("readonly.cfg").c_str(), 0444), 0);

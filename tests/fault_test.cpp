@@ -141,6 +141,25 @@ TEST_F(FaultTest, BuildModeFileErrorsAreFatalWithTheirNumbers) {
   ExpectTerminalGivenBack(missing, "Runtime error");
 }
 
+// A shortcut file link that another user planted: root's build must not
+// follow it onto a file of someone else.
+TEST_F(FaultTest, BuildRefusesAShortcutFileLinkOfAnotherOwner) {
+  if (geteuid() != 0) GTEST_SKIP() << "changing a link's owner needs root";
+  Menu({1});
+  dir_.Write("secret", "root only\n");
+  ASSERT_EQ(symlink("secret", dir_.File("MK.CFG").c_str()), 0);
+  ASSERT_EQ(lchown(dir_.File("MK.CFG").c_str(), 4321, 4321), 0);
+  PtySession session;
+  ASSERT_TRUE(session.Start(kKintu, {"build"}, Options()));
+  ASSERT_TRUE(session.WaitExit());
+  EXPECT_EQ(session.ExitCode(), 5);
+  EXPECT_TRUE(session.ScreenContains("Runtime error 005 at " + prefix_ + "K.CFG."))
+      << session.ScreenText();
+  EXPECT_EQ(dir_.Read("secret"), "root only\n");
+  EXPECT_EQ(FileNames(dir_.path()),
+            (std::vector<std::string>{"M01.BAT", "MK.CFG", "image.bin", "secret"}));
+}
+
 // Writes beyond limit bytes fail as on a full disk. The signal the kernel
 // sends for them has its default action, as a shell with "ulimit -f" leaves it.
 int BuildWithFileSizeLimit(const std::string& kintu, rlim_t limit) {

@@ -112,6 +112,104 @@ TEST(KintuEnvTest, CreateLaysTheImageOutAsDosDoes) {
   }
 }
 
+// --room sizes the block to what is stored plus the room, in whole
+// paragraphs and at most 32768 bytes; more than that block can hold is
+// refused with nothing written.
+TEST(KintuEnvTest, CreateWithRoomSizesTheBlockToItsContent) {
+  testing::TempDir dir;
+  const std::string image = dir.File("image");
+  const std::string big(20000, 'b');
+  struct Case {
+    std::string arguments;
+    int status;
+    uint32_t size;  // of the block made
+    std::string message;
+  } cases[] = {
+      {"--room 100 A=1", 0, 112, ""},                         // 4 + 1 + 100 -> 112
+      {"--room=0 ABC=12345", 0, 16, ""},                       // 10 -> 16
+      {"--room 32768 A=1", 0, 32768, ""},                      // capped
+      {"--room 100 --from-environment", 0, 0, ""},             // the caller's, checked below
+      {"--size 64 --room 10 A=1", 2, 0, "cannot be given together"},
+      {"--room 40000 A=1", 2, 0, "--room takes"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    unlink(image.c_str());
+    Result run = RunShell(dir, kTool + " create " + image + " " + c.arguments);
+    ASSERT_EQ(run.status, c.status) << run.err;
+    if (c.status != 0) {
+      EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+      EXPECT_FALSE(Exists(image));
+      continue;
+    }
+    OpenedImage opened(image);
+    if (c.size != 0) {
+      EXPECT_EQ(opened.environment().size, c.size);
+    } else {
+      EXPECT_GE(EnvironmentFree(opened.environment()), 100);
+      EXPECT_LT(EnvironmentFree(opened.environment()), 100 + 16);
+    }
+  }
+  // Two variables of 20000 bytes are more than any block holds.
+  unlink(image.c_str());
+  Result run = RunShell(dir, "B1=" + big + " B2=" + big + " " + kTool + " create " + image +
+                                 " --room 100 --from-environment");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("the most an environment block can hold"), std::string::npos) << run.err;
+  EXPECT_FALSE(Exists(image));
+}
+
+// blind lists the parameters that the menu asks for blind, with its own scan:
+// a placeholder followed on its line by a noecho one is blind too, a name
+// keeps its first kind, at most ten names count. --remove-from takes them out
+// of an image, their bytes cleared, and leaves the rest.
+TEST(KintuEnvTest, BlindListsAndRemovesTheBlindParametersOfABatchFile) {
+  testing::TempDir dir;
+  dir.Write("E01.BAT",
+            "REM Entry Its_title\r\n"
+            "REM %user% then %PASSnoecho%\r\n"
+            "echo %SHOWN%\r\n"
+            "echo %SHOWN% %SHOWNnoecho%\n"  // LF is no line end: one line with the next
+            "echo %P3% %P4% %P5% %P6% %P7% %P8%\r\n"
+            "echo %LATEnoecho%\r\n");
+  Result listed = RunShell(dir, kTool + " blind " + dir.File("E01.BAT"));
+  ASSERT_EQ(listed.status, 0) << listed.err;
+  EXPECT_EQ(listed.out, "USER\nPASSNOECHO\nSHOWNNOECHO\n");
+
+  const std::string image = dir.File("image");
+  ASSERT_EQ(RunShell(dir, kTool + " create " + image +
+                              " USER=me PASSNOECHO=hunter2 SHOWN=kept OTHER=x").status, 0);
+  Result removed = RunShell(dir, kTool + " blind " + dir.File("E01.BAT") + " --remove-from " + image);
+  ASSERT_EQ(removed.status, 0) << removed.err;
+  EXPECT_EQ(removed.out, listed.out);
+  EXPECT_EQ(dir.Read("image").find("hunter2"), std::string::npos);
+  OpenedImage opened(image);
+  EXPECT_EQ(opened.Get("USER"), "");
+  EXPECT_EQ(opened.Get("SHOWN"), "kept");
+  EXPECT_EQ(opened.Get("OTHER"), "x");
+}
+
+TEST(KintuEnvTest, BlindNeverReadsAPipeAndSaysWhatIsWrong) {
+  testing::TempDir dir;
+  ASSERT_EQ(mkfifo(dir.File("P01.BAT").c_str(), 0600), 0);
+  struct Case {
+    std::string arguments;
+    int status;
+    std::string message;
+  } cases[] = {
+      {dir.File("P01.BAT"), 1, "not a regular file"},
+      {dir.File("missing.bat"), 1, "No such file"},
+      {"", 2, "needs a BATCHFILE"},
+      {dir.File("P01.BAT") + " --remove-from", 2, "--remove-from needs a FILE"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    Result run = RunShell(dir, kTool + " blind " + c.arguments);
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+  }
+}
+
 TEST(KintuEnvTest, CreateMakesAnOwnerOnlyFileWhateverTheUmask) {
   testing::TempDir dir;
   for (mode_t mask : {mode_t{0}, mode_t{022}, mode_t{0277}}) {
@@ -309,6 +407,40 @@ TEST(KintuEnvTest, EvaluatedExportBringsTheMenusChangesIntoTheShellExactly) {
     EXPECT_NE(before.find("DEL=doomed\n"), std::string::npos);
     EXPECT_EQ(after.find("DEL="), std::string::npos);
     EXPECT_EQ(after.find("LOWER="), std::string::npos);
+  }
+}
+
+// In a UTF-8 locale what the menu stored (code page 437) reaches the shell
+// as UTF-8, once: kintu-menu keeps one image for the session, so the next
+// round's export finds the shell holding that form already. The caller's
+// own values come back byte for byte, whatever they hold.
+TEST(KintuEnvTest, ExportGivesWhatTheMenuStoredAsUtf8OnceAndTheCallersOwnUntouched) {
+  struct Locale {
+    const char* name;
+    std::string name_value;  // NAME as the shell gets it
+  } locales[] = {{"C.UTF-8", "caf\xC3\xA9 \xC2\xA3\x08"}, {"C", "caf\x82 \x9C\x08"}};
+  for (const Locale& locale : locales) {
+    SCOPED_TRACE(locale.name);
+    testing::TempDir dir;
+    const std::string image = dir.File("image");
+    const std::string caller = "cd " + Quoted(dir.path()) + " && env -i PATH=/usr/bin:/bin LC_ALL=" +
+                               locale.name +
+                               " MINE='caf\xC3\xA9 \xE2\x82\xAC' RAW='\xE9t\xE9' NAME=old sh -c ";
+    ASSERT_EQ(RunShell(dir, caller + Quoted(kTool + " create image --from-environment")).status, 0);
+    {
+      OpenedImage opened(image);
+      ASSERT_TRUE(opened.Set("NAME", "caf\x82 \x9C\x08"));  // as typed: e acute, pound, Backspace
+    }
+    const std::string script =
+        "eval \"$(" + kTool + " export image)\" && printf %s \"$NAME\" > name"
+        " && printf %s \"$MINE\" > mine && printf %s \"$RAW\" > raw"
+        " && " + kTool + " export image > second";
+    Result run = RunShell(dir, caller + Quoted(script));
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(dir.Read("name"), locale.name_value);
+    EXPECT_EQ(dir.Read("mine"), "caf\xC3\xA9 \xE2\x82\xAC");
+    EXPECT_EQ(dir.Read("raw"), "\xE9t\xE9");
+    EXPECT_EQ(dir.Read("second"), "") << "the next round exports nothing again";
   }
 }
 

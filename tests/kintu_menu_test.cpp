@@ -3,10 +3,16 @@
 // back, and the session's image is gone at every way out.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -22,6 +28,43 @@ size_t EntryCount(const std::string& directory) {
   size_t count = 0;
   for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(directory)) ++count;
   return count;
+}
+
+// The session's image: the one file "image" in the one private directory.
+std::string ImageIn(const std::string& directory) {
+  for (const auto& entry : std::filesystem::directory_iterator(directory)) {
+    return entry.path().string() + "/image";
+  }
+  return "";
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+size_t Occurrences(const std::string& text, const std::string& part) {
+  size_t count = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  return count;
+}
+
+// The standard output of a sh command line.
+std::string CommandOutput(const std::string& command) {
+  std::string out;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return out;
+  char buffer[4096];
+  size_t got;
+  while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, got);
+  pclose(pipe);
+  return out;
+}
+
+bool RowIsBlank(const PtySession& session, int row) {
+  return session.Row(row).find_first_not_of(' ') == std::string::npos;
 }
 
 // A menu in its own directory (the sessions run there, so prefixes are
@@ -41,22 +84,32 @@ class KintuMenuTest : public ::testing::TestWithParam<std::string> {
 
   // Starts "SHELL kintu-menu PREFIX" with KINTU_SHELL=SHELL in the menu's
   // directory, and waits for the menu's frame.
-  void StartMenu(const std::string& prefix) {
+  void StartMenu(const std::string& prefix, const std::vector<std::string>& more = {}) {
     PtyOptions options;
     options.working_directory = menu_.path();
     options.environment = {"TMPDIR=" + tmp_.path(), "KINTU_SHELL=" + shell_, "MC", "MDIR",
-                           "KINTU_NOMOUSE=1"};
+                           "KINTU_NOMOUSE=1", "XDG_RUNTIME_DIR", "KINTU_MENU"};
+    options.environment.insert(options.environment.end(), more.begin(), more.end());
     ASSERT_TRUE(session_.Start(shell_, {script_, prefix}, options));
     ASSERT_TRUE(session_.WaitForText("Menu Options")) << session_.ScreenText();
+  }
+
+  // Waits until the file holds that many lines and the menu is back.
+  void WaitForRuns(const std::string& file, size_t runs) {
+    ASSERT_TRUE(session_.WaitFor([&](const PtySession& s) {
+      return Occurrences(menu_.Read(file), "\n") >= runs && !s.ScreenContains("entry-ran") &&
+             s.ScreenContains("Menu Options");
+    })) << session_.ScreenText();
   }
 
   // Enter on the highlighted entry, the value typed into its one parameter
   // field, the entry run, and the menu back again: the entry prints a mark
   // that the new menu's picture covers. The mark must have reached the
   // screen first, or the old menu's picture would pass for the new one.
-  void ChooseWithValue(const std::string& value, const std::string& result_file) {
+  void ChooseWithValue(const std::string& value, const std::string& result_file,
+                       const std::string& header = "Parameter Requested for") {
     ASSERT_TRUE(session_.Write("\r"));
-    ASSERT_TRUE(session_.WaitForText("Parameter Requested for")) << session_.ScreenText();
+    ASSERT_TRUE(session_.WaitForText(header)) << session_.ScreenText();
     size_t mark = session_.Output().size();
     ASSERT_TRUE(session_.Write(value + "\r"));
     ASSERT_TRUE(session_.WaitFor(
@@ -68,9 +121,24 @@ class KintuMenuTest : public ::testing::TestWithParam<std::string> {
     })) << session_.ScreenText();
   }
 
+  // The script's message, Enter as it asks, and the menu back.
+  void ConfirmMessage(const std::string& message) {
+    ASSERT_TRUE(session_.WaitForText(message)) << session_.ScreenText();
+    ASSERT_TRUE(session_.WaitForText("Press Enter")) << session_.ScreenText();
+    ASSERT_TRUE(session_.Write("\r"));
+    ASSERT_TRUE(session_.WaitFor([](const PtySession& s) {
+      return !s.ScreenContains("Press Enter") && s.ScreenContains("Menu Options");
+    })) << session_.ScreenText();
+  }
+
+  // Esc ends the session; the shell's prompt comes on a clean line below the
+  // menu's picture.
   void LeaveWithEsc() {
     ASSERT_TRUE(session_.Write("\x1b"));
     ASSERT_TRUE(session_.WaitExit()) << session_.ScreenText();
+    EXPECT_EQ(session_.CursorColumn(), 1);
+    EXPECT_TRUE(RowIsBlank(session_, session_.CursorRow())) << session_.ScreenText();
+    EXPECT_TRUE(session_.ScreenContains("Enter-")) << "the picture stays";
   }
 
   // What the entry writes for the shell that KINTU_SHELL names.
@@ -132,6 +200,33 @@ TEST_P(KintuMenuTest, SubmenuSwitchHandsTheNewPrefixToTheEntry) {
   EXPECT_EQ(EntryCount(tmp_.path()), 0u);
 }
 
+// In a UTF-8 locale (the harness's C.UTF-8): a UTF-8 title shows as its
+// glyphs, UTF-8 typed into a parameter reaches the entry as the same UTF-8,
+// in every round of the session, and a variable nobody edited comes back
+// byte for byte, characters that code page 437 lacks included.
+TEST_P(KintuMenuTest, Utf8InIsUtf8Out) {
+  menu_.Write("M01.BAT",
+              "REM \xC3\x9Cn\xC3\xAF" "c\xC3\xB8" "d\xC3\xA9 D\xC3\xA9tails \xE2\x82\xAC\r\n"
+              "REM %NAME% %KEEP%\r\n"
+              "echo entry-ran\r\n"
+              "echo \"$NAME|$KEEP\" >> stored.txt\r\n"
+              "touch \"round$(wc -l < stored.txt | tr -d ' ')\"\r\n");
+  ASSERT_NO_FATAL_FAILURE(StartMenu("M", {"KEEP=\xE2\x82\xAC \xE6\x97\xA5 \xC3\xBC"}));
+  EXPECT_TRUE(session_.ScreenContains("\xC3\x9Cn\xC3\xAF" "c?d\xC3\xA9")) << session_.ScreenText();
+  EXPECT_TRUE(session_.ScreenContains("D\xC3\xA9tails ?")) << session_.ScreenText();
+
+  // Round 1: a value typed; KEEP's field left as it is.
+  ASSERT_NO_FATAL_FAILURE(ChooseWithValue("caf\xC3\xA9 \xC3\x9C\r", "round1", "Parameters Requested"));
+  // Round 2: both fields left as they are.
+  ASSERT_TRUE(session_.WaitForText("c?d\xC3\xA9")) << session_.ScreenText();
+  ASSERT_NO_FATAL_FAILURE(ChooseWithValue("\r", "round2", "Parameters Requested"));
+  LeaveWithEsc();
+
+  EXPECT_EQ(session_.ExitCode(), 0);
+  const std::string line = "caf\xC3\xA9 \xC3\x9C|\xE2\x82\xAC \xE6\x97\xA5 \xC3\xBC\n";
+  EXPECT_EQ(menu_.Read("stored.txt"), line + line);
+}
+
 TEST_P(KintuMenuTest, TerminateWhileTheMenuIsUpEndsTheMenuAndRemovesTheImage) {
   menu_.Write("M01.BAT", "REM First Does nothing\n");
   ASSERT_NO_FATAL_FAILURE(StartMenu("M"));
@@ -181,8 +276,250 @@ TEST_P(KintuMenuTest, FatalErrorOfTheMenuEndsTheSessionWithItsCode) {
   EXPECT_EQ(EntryCount(tmp_.path()), 0u);
 }
 
+// A PATH handed back by the menu (here one where nothing can be found)
+// reaches the entries but not the script's own commands: the session still
+// runs the next round and removes its image at the end.
+TEST_P(KintuMenuTest, PathHandedBackDoesNotChangeTheScriptsOwnCommands) {
+  menu_.Write("M01.BAT",
+              "REM Path Sets_PATH\r\nREM %PATH%\r\necho entry-ran\r\n"
+              "printf '%s\\n' \"$PATH\" >> stored.txt\r\n");
+  ASSERT_NO_FATAL_FAILURE(StartMenu("M"));
+  ASSERT_TRUE(session_.Write("\r"));
+  ASSERT_TRUE(session_.WaitForText("Parameter Requested for")) << session_.ScreenText();
+  ASSERT_TRUE(session_.Write("/nonexistent-bin\r"));
+  ASSERT_NO_FATAL_FAILURE(WaitForRuns("stored.txt", 1));
+  ASSERT_TRUE(session_.Write("\r"));  // the same entry again, PATH kept
+  ASSERT_TRUE(session_.WaitForText("Parameter Requested for")) << session_.ScreenText();
+  ASSERT_TRUE(session_.Write("\r"));
+  ASSERT_NO_FATAL_FAILURE(WaitForRuns("stored.txt", 2));
+  LeaveWithEsc();
+
+  EXPECT_EQ(session_.ExitCode(), 0);
+  EXPECT_EQ(menu_.Read("stored.txt"), "/nonexistent-bin\n/nonexistent-bin\n");
+  EXPECT_EQ(EntryCount(tmp_.path()), 0u) << "the image is left behind";
+}
+
+// A blind value reaches its own entry only: afterwards it is neither in the
+// image nor in the environment of the next entry. The image lies in
+// XDG_RUNTIME_DIR, sized to the environment plus room for the menu's values.
+TEST_P(KintuMenuTest, BlindParameterLivesForItsOwnEntryOnly) {
+  TempDir run;
+  menu_.Write("M01.BAT",
+              "REM Secret Uses_a_password\r\nREM %USER%\r\nREM %PASSnoecho%\r\n"
+              "echo entry-ran\r\necho \"$USER|$PASSNOECHO\" > secret.txt\r\n");
+  menu_.Write("M02.BAT",
+              "REM Later Runs_after_it\r\necho entry-ran\r\n"
+              "echo \"$USER|${PASSNOECHO-unset}\" > later.txt\r\n");
+  ASSERT_NO_FATAL_FAILURE(StartMenu("M", {"XDG_RUNTIME_DIR=" + run.path()}));
+  ASSERT_EQ(EntryCount(tmp_.path()), 0u);
+  ASSERT_EQ(EntryCount(run.path()), 1u);
+  const std::string image = ImageIn(run.path());
+  const std::string shown = CommandOutput(KINTU_BINARY_DIR "/kintu-env show " + image);
+  std::smatch free_bytes;
+  ASSERT_TRUE(std::regex_search(shown, free_bytes, std::regex(" ([0-9]+) free"))) << shown;
+  EXPECT_GE(std::stoi(free_bytes[1]), 4096);
+  EXPECT_LT(std::stoi(free_bytes[1]), 4096 + 16);
+
+  ASSERT_TRUE(session_.Write("\r"));
+  ASSERT_TRUE(session_.WaitForText("Parameters Requested for")) << session_.ScreenText();
+  ASSERT_TRUE(session_.Write("\x19me\r"));  // Ctrl-Y clears the user's name
+  ASSERT_TRUE(session_.Write("hunter2\r"));
+  ASSERT_NO_FATAL_FAILURE(WaitForRuns("secret.txt", 1));
+  EXPECT_EQ(ReadFile(image).find("hunter2"), std::string::npos) << "the secret stays in the image";
+
+  ASSERT_TRUE(session_.Write("\x1b[B\r"));  // Down to the next entry, Enter
+  ASSERT_NO_FATAL_FAILURE(WaitForRuns("later.txt", 1));
+  LeaveWithEsc();
+  EXPECT_EQ(menu_.Read("secret.txt"), "me|hunter2\n");
+  EXPECT_EQ(menu_.Read("later.txt"), "me|unset\n");
+  EXPECT_EQ(EntryCount(run.path()), 0u);
+}
+
+// Each way a session used to end unasked gives a message and the menu back:
+// an entry file that is a named pipe (never read), a SUBMENU whose prefix
+// names no menu (the menu it came from comes back).
+TEST_P(KintuMenuTest, PipeEntryAndWrongSubmenuGiveAMessageAndTheMenuBack) {
+  ASSERT_EQ(mkfifo(menu_.File("M01.BAT").c_str(), 0600), 0);
+  menu_.Write("M02.BAT", "REM[SUBMENU] NOWHERE 01\r\nREM Sub Leads_nowhere\r\n");
+  ASSERT_NO_FATAL_FAILURE(StartMenu("M"));
+
+  ASSERT_TRUE(session_.Write("\r"));
+  ASSERT_NO_FATAL_FAILURE(ConfirmMessage("is not a regular file"));
+
+  ASSERT_TRUE(session_.Write("\x1b[B\r"));
+  ASSERT_TRUE(session_.WaitForText("There is no menu at the prefix")) << session_.ScreenText();
+  ASSERT_TRUE(session_.Write("k"));
+  ASSERT_TRUE(session_.WaitFor([](const PtySession& s) {
+    return !s.ScreenContains("There is no menu") && s.ScreenContains("Leads_nowhere");
+  })) << session_.ScreenText();
+  LeaveWithEsc();
+  EXPECT_EQ(session_.ExitCode(), 0);
+  EXPECT_EQ(EntryCount(tmp_.path()), 0u);
+}
+
+// A first menu that cannot be shown ends the session at once, saying why,
+// with a code that is not a plain logout's 0.
+TEST_P(KintuMenuTest, StartThatCannotShowAMenuSaysWhyAndFails) {
+  struct Case {
+    std::string prefix;
+    std::vector<std::string> environment;
+    std::string message;
+  };
+  const std::string big = "BIG=" + std::string(33000, 'x');
+  const Case cases[] = {
+      {"NOSUCH", {}, "there is no menu at 'NOSUCH'"},
+      {"M", {big}, "the most an environment block can hold"},
+  };
+  menu_.Write("M01.BAT", "REM First Does_nothing\r\n");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.prefix);
+    PtySession session;
+    PtyOptions options;
+    options.working_directory = menu_.path();
+    options.environment = {"TMPDIR=" + tmp_.path(), "KINTU_SHELL=" + shell_, "MC", "MDIR",
+                           "XDG_RUNTIME_DIR"};
+    options.environment.insert(options.environment.end(), c.environment.begin(),
+                               c.environment.end());
+    ASSERT_TRUE(session.Start(shell_, {script_, c.prefix}, options));
+    ASSERT_TRUE(session.WaitExit()) << session.ScreenText();
+    EXPECT_EQ(session.ExitCode(), 1);
+    EXPECT_NE(session.Output().find(c.message), std::string::npos) << session.Output();
+    EXPECT_EQ(EntryCount(tmp_.path()), 0u);
+  }
+}
+
+// Ctrl-C between the menu's end and the entry's start abandons the entry:
+// a message, and the menu again. The hand-off is slowed down by a kintu-env
+// that sleeps in its first export.
+TEST_P(KintuMenuTest, CtrlCWhileTheEntryIsPreparedBringsTheMenuBack) {
+  std::filesystem::remove(bin_.File("kintu-env"));
+  bin_.Write("kintu-env",
+             "#!/bin/sh\n"
+             "if [ \"$1\" = export ] && [ ! -e \"$0.slept\" ]; then : > \"$0.slept\"; sleep 30; fi\n"
+             "exec " KINTU_BINARY_DIR "/kintu-env \"$@\"\n");
+  ASSERT_EQ(chmod(bin_.File("kintu-env").c_str(), 0755), 0);
+  menu_.Write("M01.BAT", "REM First Writes_a_file\r\ntouch ran.txt\r\n");
+  ASSERT_NO_FATAL_FAILURE(StartMenu("M"));
+  ASSERT_TRUE(session_.Write("\r"));
+  ASSERT_TRUE(session_.WaitFor([](const PtySession& s) { return s.SessionRuns("sleep"); }))
+      << session_.ScreenText();
+
+  ASSERT_TRUE(session_.Write("\x03"));
+  ASSERT_NO_FATAL_FAILURE(ConfirmMessage("interrupted; the entry was not run"));
+  LeaveWithEsc();
+  EXPECT_EQ(session_.ExitCode(), 0);
+  EXPECT_FALSE(std::filesystem::exists(menu_.File("ran.txt")));
+  EXPECT_EQ(EntryCount(tmp_.path()), 0u);
+}
+
+// A kintu killed with SIGKILL cannot give the terminal back: the script
+// puts back the modes it saw at the start and shows the cursor again.
+TEST_P(KintuMenuTest, KilledMenuLeavesTheTerminalAsItWas) {
+  menu_.Write("M01.BAT", "REM First Does_nothing\r\n");
+  ASSERT_NO_FATAL_FAILURE(StartMenu("M"));
+  ASSERT_FALSE(SameTerminalModes(session_.TermiosAtStart(), session_.TermiosNow()));
+  ASSERT_FALSE(session_.CursorVisible());
+  pid_t menu = session_.SessionProcess("kintu");
+  ASSERT_GT(menu, 0);
+  ASSERT_EQ(kill(menu, SIGKILL), 0);
+  ASSERT_TRUE(session_.WaitExit()) << session_.ScreenText();
+
+  EXPECT_EQ(session_.ExitCode(), 128 + SIGKILL);
+  EXPECT_TRUE(SameTerminalModes(session_.TermiosAtStart(), session_.TermiosNow()));
+  EXPECT_TRUE(session_.CursorVisible());
+  EXPECT_EQ(EntryCount(tmp_.path()), 0u);
+}
+
+// The image keeps a parameter that sh cannot take: the warning comes once in
+// the session, not after every choice.
+TEST_P(KintuMenuTest, NameThatShCannotTakeIsWarnedAboutOnce) {
+  menu_.Write("M01.BAT",
+              "REM Odd Has_an_odd_name\r\nREM %MY-NAME%\r\necho entry-ran\r\necho x >> runs.txt\r\n");
+  ASSERT_NO_FATAL_FAILURE(StartMenu("M"));
+  for (size_t run = 1; run <= 2; ++run) {
+    ASSERT_TRUE(session_.Write("\r"));
+    ASSERT_TRUE(session_.WaitForText("Parameter Requested for")) << session_.ScreenText();
+    ASSERT_TRUE(session_.Write("v\r"));
+    ASSERT_NO_FATAL_FAILURE(WaitForRuns("runs.txt", run));
+  }
+  LeaveWithEsc();
+  EXPECT_EQ(Occurrences(session_.Output(), "not a sh variable name"), 1u) << session_.Output();
+}
+
 INSTANTIATE_TEST_SUITE_P(Shells, KintuMenuTest, ::testing::Values("dash", "bash"),
                          [](const auto& info) { return info.param; });
+
+// The project's version, as CMakeLists.txt names it.
+std::string ProjectVersion() {
+  std::smatch match;
+  const std::string cmake = ReadFile(KINTU_SOURCE_DIR "/CMakeLists.txt");
+  if (!std::regex_search(cmake, match, std::regex("project\\(kintu VERSION ([0-9.]+)"))) return "";
+  return match[1];
+}
+
+TEST(KintuMenuVersionTest, BothToolsPrintTheProjectsOneVersion) {
+  const std::string version = ProjectVersion();
+  ASSERT_FALSE(version.empty());
+  // The script beside this build's kintu-env, which it asks.
+  TempDir bin;
+  std::filesystem::create_symlink(KINTU_SOURCE_DIR "/kintu-menu", bin.File("kintu-menu"));
+  std::filesystem::create_symlink(KINTU_BINARY_DIR "/kintu-env", bin.File("kintu-env"));
+  EXPECT_EQ(CommandOutput(KINTU_BINARY_DIR "/kintu-env --version"), "kintu-env " + version + "\n");
+  EXPECT_EQ(CommandOutput(bin.File("kintu-menu") + " --version"), "kintu-menu " + version + "\n");
+}
+
+// kintu-menu as an account's login shell, started as login starts one
+// (argv[0] "-kintu-menu", in the home directory, no MDIR): the menu comes
+// from KINTU_MENU or ~/.config/kintu/menu; without either it says so, and a
+// command (-c, as ssh and scp give one) is refused.
+TEST(KintuMenuLoginTest, LoginShellFindsItsMenuAndRefusesCommands) {
+  struct Case {
+    std::string name;
+    std::vector<std::string> args;
+    std::string environment;  // KINTU_MENU or nothing
+    bool config_file;
+    std::string expected;  // on the screen
+    int exit_code;
+  };
+  TempDir menu;
+  menu.Write("M01.BAT", "REM First Does_nothing\r\n");
+  const std::string prefix = menu.path() + "/M";
+  const Case cases[] = {
+      {"config", {}, "", true, "Menu Options", 0},
+      {"KINTU_MENU", {}, "KINTU_MENU=" + prefix, false, "Menu Options", 0},
+      {"neither", {}, "", false, "no menu to show", 1},
+      {"command", {"-c", "touch ran.txt"}, "KINTU_MENU=" + prefix, true, "-c refused", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir home, tmp, bin;
+    std::filesystem::create_symlink(KINTU_SOURCE_DIR "/kintu-menu", bin.File("kintu-menu"));
+    std::filesystem::create_symlink(KINTU_BINARY_DIR "/kintu", bin.File("kintu"));
+    std::filesystem::create_symlink(KINTU_BINARY_DIR "/kintu-env", bin.File("kintu-env"));
+    if (c.config_file) {
+      home.MakeDir(".config");
+      home.MakeDir(".config/kintu");
+      home.Write(".config/kintu/menu", prefix + "\n");
+    }
+    PtyOptions options;
+    options.argv0 = "-kintu-menu";
+    options.working_directory = home.path();
+    options.environment = {"HOME=" + home.path(), "TMPDIR=" + tmp.path(), "MDIR", "MC",
+                           "KINTU_MENU", "KINTU_SHELL", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR",
+                           "KINTU_NOMOUSE=1"};
+    if (!c.environment.empty()) options.environment.push_back(c.environment);
+    PtySession session;
+    ASSERT_TRUE(session.Start(bin.File("kintu-menu"), c.args, options));
+    ASSERT_TRUE(session.WaitForText(c.expected)) << session.ScreenText();
+    if (c.exit_code == 0) {
+      ASSERT_TRUE(session.Write("\x1b"));
+    }
+    ASSERT_TRUE(session.WaitExit()) << session.ScreenText();
+    EXPECT_EQ(session.ExitCode(), c.exit_code);
+    EXPECT_FALSE(std::filesystem::exists(home.File("ran.txt")));
+    EXPECT_EQ(EntryCount(tmp.path()), 0u);
+  }
+}
 
 }  // namespace
 }  // namespace kintu

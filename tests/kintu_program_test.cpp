@@ -39,9 +39,10 @@ class KintuProgramTest : public ::testing::Test {
     }
   }
 
-  void Start(std::vector<std::string> args = {}) {
+  void Start(std::vector<std::string> args = {}, const std::vector<std::string>& environment = {}) {
     PtyOptions options;
     options.environment = {"KINTU_MEMORY=" + image_, "KINTU_NOMOUSE=1"};
+    options.environment.insert(options.environment.end(), environment.begin(), environment.end());
     options.working_directory = dir_.path();
     ASSERT_TRUE(session_.Start(std::string(KINTU_BINARY_DIR) + "/kintu", args, options));
   }
@@ -72,6 +73,30 @@ TEST_F(KintuProgramTest, EnterHandsTheEntryBack) {
   EXPECT_EQ(session_.CursorColumn(), 1);
   EXPECT_TRUE(session_.CursorVisible());
   EXPECT_FALSE(session_.AlternateScreenSeen());
+}
+
+TEST_F(KintuProgramTest, OnAVt100TheMenuIsMonochromeWithLineDrawingAndNoPadding) {
+  Menu({1, 2});
+  Start({}, {"TERM=vt100", "LC_ALL=C"});
+  ASSERT_TRUE(session_.WaitForText("Entry 2")) << session_.ScreenText();
+  session_.Write(kDown);
+  ASSERT_TRUE(session_.WaitForText("Enter-Does 2")) << session_.ScreenText();
+  std::string line;
+  for (int i = 0; i < 78; ++i) line += "\u2500";
+  EXPECT_EQ(session_.Row(1), "\u250c" + line + "\u2510");  // the title bar's frame
+  EXPECT_EQ(session_.Row(5), "\u2514" + line + "\u2518");
+  EXPECT_EQ(session_.Output().find("$<"), std::string::npos);
+  for (int row = 1; row <= 25; ++row) {
+    for (int column = 1; column <= 80; ++column) {
+      EmulatedCell cell = session_.CellAt(row, column);
+      ASSERT_EQ(cell.foreground, -1) << row << "," << column;
+      ASSERT_EQ(cell.background, -1) << row << "," << column;
+    }
+  }
+  EXPECT_TRUE(session_.CellAt(25, 2).reverse);  // the status line: white on magenta
+  session_.Write(kEscape);
+  ASSERT_TRUE(session_.WaitExit());
+  EXPECT_EQ(session_.ExitCode(), 0);
 }
 
 TEST_F(KintuProgramTest, EscWithoutEscapeEntryEndsWithZero) {
@@ -164,6 +189,21 @@ TEST_F(KintuProgramTest, WithoutATerminalTheMenuSaysSoAndEndsWithZero) {
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_EQ(dir_.Read("out.txt"), "");
   EXPECT_NE(dir_.Read("err.txt").find("terminal"), std::string::npos) << dir_.Read("err.txt");
+  EXPECT_EQ(Variable("MC"), "");
+}
+
+TEST_F(KintuProgramTest, OnATerminalThatCannotPositionTheCursorTheMenuSaysSo) {
+  Menu({1});
+  PtyOptions options;
+  options.environment = {"KINTU_MEMORY=" + image_, "TERM=dumb"};
+  options.working_directory = dir_.path();
+  ASSERT_TRUE(session_.Start("/bin/sh", {"-c", "exec \"$0\" 2>err.txt", std::string(KINTU_BINARY_DIR) + "/kintu"},
+                             options));
+  ASSERT_TRUE(session_.WaitExit());
+  EXPECT_EQ(session_.ExitCode(), 0);
+  EXPECT_EQ(dir_.Read("err.txt"), "kintu: the terminal type \"dumb\" cannot position the cursor; the menu needs one that can\n");
+  EXPECT_EQ(session_.Output(), "");
+  EXPECT_TRUE(SameTerminalModes(session_.TermiosAtStart(), session_.TermiosNow()));
   EXPECT_EQ(Variable("MC"), "");
 }
 

@@ -189,6 +189,28 @@ TEST_F(LineEditorTest, FieldHasOneCellBehindTheMaximumLength) {
   EXPECT_EQ(TheScreen().At(1, 5), (Cell{'#', 0x07})) << "the field is maximum + 1 cells";
 }
 
+// A text longer than its field is shown and edited whole: the field
+// scrolls sideways to keep the cursor in it, and what lies beyond the
+// field is kept.
+TEST_F(LineEditorTest, AFieldShorterThanTheTextScrollsSideways) {
+  for (uint8_t column = 1; column <= 7; ++column) TheScreen().At(1, column) = {'#', 0x07};
+  const std::string text = "0123456789abcdefghij";
+  g_keys = {kKeyHome, kKeyEnd, kBackspace, kKeyHome, kKeyDelete, 'X', kKeyEnd, 'Y', kEnter};
+  ShortString edited(text.data(), text.size());
+  bool escaped = true;
+  EditLine("", 1, 1, 254, 6, kPrompt, kText, kControl, &escaped, &edited);
+  EXPECT_FALSE(escaped);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(edited.Data()), edited.Length()),
+            "X123456789abcdefghiY");
+  // Cursor behind the text in the last cell; Home, End; after Backspace
+  // the text's end still fills the field; Home, Del, X; End, Y.
+  EXPECT_EQ(CursorColumns(), (std::vector<uint8_t>{6, 1, 6, 6, 1, 1, 2, 6, 6}));
+  EXPECT_EQ(TheScreen().At(1, 7), (Cell{'#', 0x07})) << "the field keeps its six cells";
+  std::string shown;
+  for (uint8_t column = 1; column <= 6; ++column) shown += char(TheScreen().At(1, column).character);
+  EXPECT_EQ(shown, "fghiY ") << "the end of the text, the cursor's cell behind it";
+}
+
 TEST_F(LineEditorTest, MaximumLengthZeroShowsOneCell) {
   TheScreen().At(1, 2) = {'#', 0x07};
   Edit("abc", 0, {kEnter});

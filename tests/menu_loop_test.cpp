@@ -3,7 +3,9 @@
 #include "menu_ui/menu_loop.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -11,6 +13,7 @@
 #include "menu_model/master_environment.h"
 #include "menu_model/menu_table.h"
 #include "posix/memory_image.h"
+#include "tests/support/golden.h"
 #include "tests/support/headless.h"
 #include "tests/support/temp_dir.h"
 #include "textscreen/backend.h"
@@ -288,15 +291,57 @@ TEST_F(MenuLoopTest, ManySwitchesKeepTheWindowStackBounded) {
   EXPECT_EQ(Get("MDIR"), main_);
 }
 
-// The next menu's screen goes over the last picture, as if the earlier
-// windows had stayed open: the old status line stays until a new one comes.
-TEST_F(MenuLoopTest, SwitchToAnEmptyMenuLeavesTheLastPicture) {
-  Batch("M01.BAT", "REM[SUBMENU] " + dir_.path() + "/EMPTY 01\r\nREM Sub Leads_nowhere\r\n");
-  backend_.PushKey(kKeyEnter);
-  EXPECT_EQ(Run(), 0);
-  EXPECT_EQ(Get("MDIR"), dir_.path() + "/EMPTY");
-  EXPECT_NE(StatusLine().find("Enter-Leads_nowhere"), std::string::npos) << StatusLine();
-  EXPECT_EQ(OpenWindowCount(), 2u);
+// A switch to a menu without entries says so in a window over the list,
+// waits for a key and shows the menu it came from again, on the entry that
+// led away; the MDIR the menu came with is stored back (none when there was
+// none).
+TEST_F(MenuLoopTest, SwitchToAnEmptyMenuSaysSoAndShowsThePreviousMenu) {
+  for (bool mdir_set : {true, false}) {
+    SCOPED_TRACE(mdir_set ? "MDIR set" : "MDIR unset");
+    display_.frames.clear();
+    // Without MDIR the menu is the files of the current directory.
+    const std::string prefix = mdir_set ? main_ : "";
+    const std::string file = mdir_set ? "M" : "";
+    const std::string previous = std::filesystem::current_path().string();
+    if (!mdir_set) {
+      ASSERT_EQ(chdir(dir_.path().c_str()), 0);
+    }
+    Set("MDIR", prefix);
+    Set("MC", "");
+    Batch(file + "01.BAT", "REM First Does_one\r\n");
+    // Relative to the current directory the message is the same in every run.
+    const std::string empty = mdir_set ? dir_.path() + "/EMPTY" : "EMPTY";
+    Batch(file + "02.BAT", "REM[SUBMENU] " + empty + " 01\r\nREM Sub Leads_nowhere\r\n");
+    backend_.PushKey(kKeyDown);
+    backend_.PushKey(kKeyEnter);
+    backend_.PushKey(KeyCodeOfCharacter('k'));  // the key wait
+    backend_.PushKey(kKeyEscape);               // leaves the menu come back
+    EXPECT_EQ(Run(), 0);
+    EXPECT_FALSE(ended_by_part_);
+    EXPECT_EQ(backend_.PendingInput(), 0u);
+
+    // The message stood in its own window below the title bar.
+    const Screen* shown = nullptr;
+    for (const Screen& frame : display_.frames) {
+      if (FrameRow(frame, 12).find("There is no menu at the prefix") != std::string::npos) {
+        shown = &frame;
+      }
+    }
+    ASSERT_NE(shown, nullptr);
+    EXPECT_NE(FrameRow(*shown, 13).find("EMPTY"), std::string::npos) << FrameRow(*shown, 13);
+    EXPECT_NE(FrameRow(*shown, 15).find("Press a key"), std::string::npos);
+    EXPECT_EQ(shown->At(12, 20).attribute, 0x4F);
+    EXPECT_EQ(FrameRow(*shown, 3), FrameRow(display_.frames.front(), 3)) << "the title bar";
+    if (!mdir_set) {
+      EXPECT_TRUE(ScreenMatchesGolden("menu_loop_no_menu", *shown));
+    }
+    // Back in the menu it came from, on the SUBMENU entry.
+    EXPECT_NE(StatusLine().find("Leads_nowhere"), std::string::npos) << StatusLine();
+    EXPECT_EQ(Get("MDIR"), prefix);
+    EXPECT_EQ(Get("MC"), "02");
+    EXPECT_EQ(OpenWindowCount(), 2u);
+    ASSERT_EQ(chdir(previous.c_str()), 0);
+  }
 }
 
 TEST_F(MenuLoopTest, F2ShowsTheInformationAndReturnsToTheSameEntry) {

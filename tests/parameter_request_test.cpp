@@ -14,6 +14,7 @@
 #include "tests/support/golden.h"
 #include "tests/support/headless.h"
 #include "tests/support/temp_dir.h"
+#include "textscreen/cp437.h"
 #include "textscreen/key_codes.h"
 #include "textscreen/keyboard.h"
 #include "textscreen/windows.h"
@@ -67,6 +68,7 @@ class ParameterRequestTest : public ::testing::Test {
     SetIdleHook(Snapshot);
   }
   void TearDown() override {
+    SetTextDecoder(nullptr);
     SetIdleHook(nullptr);
     InstallRealModeMemory(nullptr);
     TheEditSettings() = EditSettings();
@@ -100,7 +102,25 @@ class ParameterRequestTest : public ::testing::Test {
     return text;
   }
 
+  // How many of the waits showed the message that a value did not fit; the
+  // last such screen is kept in no_room_.
+  size_t NoRoomSnapshots() {
+    size_t count = 0;
+    for (const Screen& screen : g_snapshots) {
+      for (uint8_t row = 1; row <= kScreenRows; ++row) {
+        if (RowText(screen, row, 1, kScreenColumns).find("Insufficient environment space") !=
+            std::string::npos) {
+          no_room_ = screen;
+          ++count;
+          break;
+        }
+      }
+    }
+    return count;
+  }
+
   HeadlessBackend backend_;
+  Screen no_room_;
   MemoryImage image_;
   testing::TempDir dir_;
 };
@@ -339,19 +359,28 @@ TEST_F(ParameterRequestTest, EmptyNameCannotBeStoredAndSaysSo) {
   backend_.PushKey(kKeyEnter);
   EXPECT_FALSE(Request());
   EXPECT_EQ(Entries(), (std::vector<std::string>{"NEXTNOECHO=n"}));
-  // The message went into the window at its cursor while it waited.
-  bool seen = false;
-  for (const Screen& screen : g_snapshots) {
-    for (uint8_t row = 17; row <= 19; ++row) {
-      std::string text = RowText(screen, row, 16, 64);
-      if (text.find("Insufficient environment space") != std::string::npos) {
-        seen = true;
-        EXPECT_EQ(screen.At(row, 16 + uint8_t(text.find("Insufficient"))).attribute, 0x2F);
-      }
-    }
-  }
-  EXPECT_TRUE(seen);
+  EXPECT_EQ(NoRoomSnapshots(), 1u);
   EXPECT_EQ(backend_.StandardOutput(), "");
+}
+
+// With the environment nearly full, the one-parameter window has no row to
+// spare: the message comes in a window of its own, centred over the screen,
+// and stays until a key.
+TEST_F(ParameterRequestTest, NoRoomIsSaidInAWindowThatWaitsForAKey) {
+  image_ = MemoryImage(NewEnvironmentImage(32));
+  Set("PATH=/bin:/usr/bin");
+  WriteBatch("REM Backup Copies the files\r\nREM %PATH%\r\n");
+  backend_.PushKey(kKeyEnd);
+  backend_.PushText(":/usr/local/bin");
+  backend_.PushKey(kKeyEnter);
+  backend_.PushKey(kKeyF5);  // any key, taken whole
+  EXPECT_FALSE(Request());
+  ASSERT_EQ(NoRoomSnapshots(), 1u);
+  ExpectScreenMatchesGolden("parameter_request_no_room", no_room_);
+  EXPECT_EQ(RowText(no_room_, 13, 24, 57), "\xB3 Insufficient environment space \xB3");
+  EXPECT_EQ(no_room_.At(13, 26).attribute, 0x4F);
+  EXPECT_EQ(TheScreen().At(13, 26), (Cell{177, 0x10})) << "the message is gone";
+  EXPECT_EQ(Entries(), (std::vector<std::string>{"PATH=/bin:/usr/bin"}));
 }
 
 TEST_F(ParameterRequestTest, FullEnvironmentKeepsTheOldValueAndGoesOn) {
@@ -366,6 +395,105 @@ TEST_F(ParameterRequestTest, FullEnvironmentKeepsTheOldValueAndGoesOn) {
   backend_.PushKey(kKeyEnter);
   EXPECT_FALSE(Request());
   EXPECT_EQ(Entries(), (std::vector<std::string>{"A=1", "B=3"}));
+}
+
+// A value longer than its field: shown and edited whole in a field that
+// scrolls, and stored only when the user changed it; else it stays whole
+// in its place.
+std::string LongPath(size_t length) {
+  std::string path;
+  for (int i = 0; path.size() < length; ++i) path += "/opt/tool" + std::to_string(i) + "/bin:";
+  return path.substr(0, length);
+}
+
+struct LongValueCase {
+  const char* what;
+  std::string value;
+  std::vector<uint16_t> keys;
+  std::string stored;  // empty: left as it was, in its place
+  bool escaped;
+  friend void PrintTo(const LongValueCase& c, std::ostream* out) { *out << c.what; }
+};
+
+class LongValueTest : public ParameterRequestTest,
+                      public ::testing::WithParamInterface<LongValueCase> {};
+
+TEST_P(LongValueTest, NothingTheUserLeftIsLost) {
+  const LongValueCase& c = GetParam();
+  Set("A=1");
+  Set("PATH=" + c.value);
+  Set("Z=9");
+  WriteBatch("REM Tools Runs them\r\nREM %PATH%\r\n");
+  for (uint16_t key : c.keys) backend_.PushKey(key);
+  EXPECT_EQ(Request(), c.escaped) << c.what;
+  if (c.stored.empty()) {
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"A=1", "PATH=" + c.value, "Z=9"})) << c.what;
+  } else {
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"A=1", "Z=9", "PATH=" + c.stored})) << c.what;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, LongValueTest,
+    ::testing::Values(
+        LongValueCase{"Enter keeps it", LongPath(216), {kKeyEnter}, "", false},
+        LongValueCase{"Esc keeps it", LongPath(216), {kKeyLeft, kKeyEscape}, "", true},
+        LongValueCase{"an edit at its end keeps all before it", LongPath(216),
+                      {kKeyEnd, ':', 'x', kKeyEnter}, LongPath(216) + ":x", false},
+        LongValueCase{"an edit at its start keeps all behind it", LongPath(216),
+                      {kKeyHome, kKeyDelete, kKeyEnter}, LongPath(216).substr(1), false},
+        LongValueCase{"a value beyond the editor's 254 is kept whole on Enter", LongPath(300),
+                      {kKeyEnter}, "", false},
+        LongValueCase{"and taken as edited once the user edits it", LongPath(300),
+                      {kKeyBackspace, kKeyEnter}, LongPath(253), false},
+        LongValueCase{"a new text replaces it", LongPath(300), {0x19 /* Ctrl-Y */, 'n', 'e', 'w', kKeyEnter},
+                      "new", false}),
+    [](const ::testing::TestParamInfo<LongValueCase>& info) {
+      return "case" + std::to_string(info.index);
+    });
+
+TEST_F(ParameterRequestTest, ALongValueShowsItsEndInTheField) {
+  Set("PATH=" + LongPath(216));
+  WriteBatch("REM Tools Runs them\r\nREM %PATH%\r\n");
+  backend_.PushKey(kKeyHome);
+  backend_.PushKey(kKeyEnter);
+  EXPECT_FALSE(Request());
+  ASSERT_EQ(g_snapshots.size(), 2u);
+  // Prompt "PATH = " in columns 16 to 22, the field's 42 cells up to 64.
+  EXPECT_EQ(RowText(g_snapshots[0], 18, 16, 64), "PATH = " + LongPath(216).substr(175) + " ");
+  EXPECT_EQ(g_snapshots[0].At(18, 65).character, 179);
+  EXPECT_EQ(RowText(g_snapshots[1], 18, 23, 64), LongPath(42)) << "after Home, its start";
+}
+
+// In a UTF-8 locale the caller's values are UTF-8: shown decoded, left as
+// they are unless edited, stored in code page 437 once edited.
+TEST_F(ParameterRequestTest, Utf8ValuesAreShownDecodedAndRewrittenOnlyWhenEdited) {
+  SetTextDecoder(DecodeUtf8Step);
+  Set("NAME=caf\xC3\xA9 \xE2\x82\xAC");
+  Set("Z=9");
+  WriteBatch("REM Backup Copies the files\r\nREM %NAME%\r\n");
+  backend_.PushKey(kKeyEnter);
+  EXPECT_FALSE(Request());
+  EXPECT_EQ(Entries(), (std::vector<std::string>{"NAME=caf\xC3\xA9 \xE2\x82\xAC", "Z=9"}));
+  ASSERT_FALSE(g_snapshots.empty());
+  EXPECT_EQ(RowText(g_snapshots[0], 18, 16, 28), "NAME = caf\x82 ?");
+
+  backend_.PushKey(kKeyBackspace);
+  backend_.PushText("!");
+  backend_.PushKey(kKeyEnter);
+  EXPECT_FALSE(Request());
+  SetTextDecoder(nullptr);
+  EXPECT_EQ(Entries(), (std::vector<std::string>{"Z=9", "NAME=caf\x82 !"}));
+}
+
+TEST_F(ParameterRequestTest, BlindEscFirstLeavesAValueThatIsNotItsOwnBytesAsItWas) {
+  SetTextDecoder(DecodeUtf8Step);
+  Set("PWNOECHO=p\xC3\xA4ss\xE2\x82\xAC");
+  Set("Z=9");
+  WriteBatch("LOGIN %PWnoecho%\r\n");
+  backend_.PushKey(kKeyEscape);
+  EXPECT_TRUE(Request());
+  EXPECT_EQ(Entries(), (std::vector<std::string>{"PWNOECHO=p\xC3\xA4ss\xE2\x82\xAC", "Z=9"}));
 }
 
 TEST_F(ParameterRequestTest, LongNameKeepsPromptAndFieldInsideTheWindow) {

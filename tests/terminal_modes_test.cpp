@@ -190,6 +190,32 @@ TEST(TerminalTypeTest, TerminfoDecidesWhatIsSent) {
   }
 }
 
+TEST(TerminalTypeTest, Vt100DrawsFramesWithoutPaddingAndEndsOutOfLineDrawing) {
+  PtySession session;
+  PtyOptions options;
+  options.environment = {"TERM=vt100", "LC_ALL=C"};
+  ASSERT_TRUE(session.StartFunction(
+      [] {
+        if (!StartTerminal()) return 3;
+        ScreenWrite("\xC9\xCD\xBB KINTU READY", 3, 10, 0x1F);
+        ScreenWrite("\xC4", 25, 80, 0x1F);  // the picture ends with a line
+        MoveCursor(6, 1);
+        PresentScreen();
+        RestoreTerminal();
+        // What the shell writes next is plain text again.
+        const char after[] = "\r\nqx\r\n";
+        return write(STDOUT_FILENO, after, sizeof after - 1) > 0 ? 0 : 4;
+      },
+      options));
+  ASSERT_TRUE(session.WaitExit());
+  EXPECT_EQ(session.ExitCode(), 0);
+  const std::string frame = "\u250c\u2500\u2510 KINTU READY ";
+  EXPECT_EQ(session.Row(3).substr(9, frame.size()), frame);
+  EXPECT_EQ(session.Row(7).substr(0, 3), "qx ");
+  EXPECT_EQ(session.Output().find("$<"), std::string::npos);
+  EXPECT_TRUE(SameTerminalModes(session.TermiosAtStart(), session.TermiosNow()));
+}
+
 TEST_F(TerminalModesTest, ResizeRepaintsWhatFits) {
   StartWaiting();
   // Each size's picture is sent anew; the emulator's own resize keeps some

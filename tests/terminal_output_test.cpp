@@ -18,6 +18,7 @@
 
 #include "posix/terminal_profile.h"
 #include "tests/support/pty_session.h"
+#include "tests/support/temp_dir.h"
 #include "textscreen/cp437.h"
 
 namespace kintu {
@@ -53,24 +54,59 @@ Screen AllCharactersScreen() {
   return screen;
 }
 
+// terminfo entries of terminals that no system describes, compiled once
+// into a directory of their own: one that sets colours by number
+// (38;5;n, not the ANSI codes), with padding and the VT100's shifted line
+// drawing; one with direct colour; one with two colours.
+const std::string& TestTerminfo() {
+  static testing::TempDir dir;
+  static const bool made = [] {
+    dir.Write("entries.src",
+              "kintu-indexed|colours set by number,\n"
+              "\tam, xenl, colors#16, cols#80, lines#24,\n"
+              "\tacsc=``aaffggjjkkllmmnnooppqqrrssttuuvvwwxxyyzz{{||}}~~,\n"
+              "\tblink=\\E[5m, bold=\\E[1m$<2>, rev=\\E[7m, sgr0=\\E[m\\017$<2>,\n"
+              "\tclear=\\E[H\\E[2J$<50>, cup=\\E[%i%p1%d;%p2%dH$<5>,\n"
+              "\tenacs=\\E(B\\E)0, rmacs=^O, smacs=^N,\n"
+              "\tsetab=\\E[48;5;%p1%dm, setaf=\\E[38;5;%p1%dm,\n"
+              "kintu-direct|direct colour,\n"
+              "\tRGB, colors#0x1000000,\n"
+              "\tsetab=\\E[%?%p1%{8}%<%t4%p1%d%e48:2::%p1%{65536}%/%d:%p1%{256}%/%{255}%&%d:%p1%{255}%&%d%;m,\n"
+              "\tsetaf=\\E[%?%p1%{8}%<%t3%p1%d%e38:2::%p1%{65536}%/%d:%p1%{256}%/%{255}%&%d:%p1%{255}%&%d%;m,\n"
+              "\tuse=kintu-indexed,\n"
+              "kintu-two-colours|two colours,\n"
+              "\tcolors#2, use=kintu-indexed,\n");
+    std::string command = "tic -x -o '" + dir.path() + "' '" + dir.File("entries.src") + "'";
+    return std::system(command.c_str()) == 0;
+  }();
+  EXPECT_TRUE(made);
+  return dir.path();
+}
+
 TEST(TerminalOutputTest, EveryCharacterAndAttributeShowsAsItsGlyphAndColours) {
-  PtySession session;
-  PresentInPty(&session, [](TerminalOutput& output) {
-    output.Present(AllCharactersScreen(), CursorState{}, PointerState{});
-  });
-  for (int i = 0; i < 256; ++i) {
-    int row = i / 80 + 1, column = i % 80 + 1;
-    Cell cell = session.DosCellAt(row, column);
-    SCOPED_TRACE(i);
-    EXPECT_EQ(cell.character, i == 0 ? ' ' : i);  // 00h is shown as a blank
-    EXPECT_EQ(cell.attribute, i);
+  // 16 colours as ANSI codes, 8 colours with bold for the intense ones, 16
+  // colours set by terminfo's own strings.
+  for (const char* term : {"xterm-256color", "xterm", "kintu-indexed"}) {
+    PtySession session;
+    PtyOptions options;
+    options.environment = {std::string("TERM=") + term, "TERMINFO=" + TestTerminfo()};
+    PresentInPty(
+        &session,
+        [](TerminalOutput& output) { output.Present(AllCharactersScreen(), CursorState{}, PointerState{}); },
+        options);
+    SCOPED_TRACE(term);
+    for (int i = 0; i < 256; ++i) {
+      int row = i / 80 + 1, column = i % 80 + 1;
+      Cell cell = session.DosCellAt(row, column);
+      SCOPED_TRACE(i);
+      EXPECT_EQ(cell.character, i == 0 ? ' ' : i);  // 00h is shown as a blank
+      EXPECT_EQ(cell.attribute, i);
+    }
+    EXPECT_EQ(session.CellAt(1, 0x19 + 1).text, "\u2193");  // 19h: down arrow
+    EXPECT_EQ(session.CellAt(3, 0xB1 - 160 + 1).text, "\u2592");
+    EXPECT_FALSE(session.AlternateScreenSeen());
+    EXPECT_EQ(session.Output().find("\x1b[?1049h"), std::string::npos);
   }
-  EXPECT_EQ(session.CellAt(1, 0x19 + 1).text, "\u2193");  // 19h: down arrow
-  EXPECT_EQ(session.CellAt(3, 0xB1 - 160 + 1).text, "\u2592");
-  // A blinking light-red-on-black cell: 91 for the colour and SGR 5.
-  EXPECT_NE(session.Output().find("\x1b[0;91;40;5m"), std::string::npos);
-  EXPECT_FALSE(session.AlternateScreenSeen());
-  EXPECT_EQ(session.Output().find("\x1b[?1049h"), std::string::npos);
 }
 
 TEST(TerminalOutputTest, CursorShowsItsPlaceVisibilityAndShape) {
@@ -120,20 +156,26 @@ TEST(TerminalOutputTest, PointerCellShowsSwappedColoursOnlyWhileShownAndKnown) {
       pointer.row = 7;  // moved: the old cell gets its colours back
       output.Present(screen, CursorState{}, pointer);
     });
-    SCOPED_TRACE(testing::Message() << c.shown << c.known);
+    SCOPED_TRACE(::testing::Message() << c.shown << c.known);
     EXPECT_EQ(session.DosCellAt(5, 5).attribute, 0x1F);
     // White on blue becomes bright blue on light grey.
     EXPECT_EQ(session.DosCellAt(7, 5).attribute, c.shown && c.known ? 0x79 : 0x1F);
   }
 }
 
-// The display on a pipe, to count the bytes a picture costs.
+// The display on a pipe, to count the bytes a picture costs: xterm with 16
+// colours and UTF-8, or the terminal type with its own colours.
 class PipeDisplay {
  public:
-  explicit PipeDisplay(int columns = 80, int rows = 25) {
-    EXPECT_TRUE(LoadTerminalProfile("xterm-256color", &profile_));
-    BuildGlyphTables("UTF-8", &profile_);
-    profile_.monochrome = false;
+  explicit PipeDisplay(int columns = 80, int rows = 25, const char* term = nullptr,
+                       const char* codeset = "UTF-8") {
+    if (term != nullptr) {
+      setenv("TERMINFO", TestTerminfo().c_str(), 1);
+      unsetenv("NO_COLOR");  // whatever the test's own terminal asks for
+    }
+    EXPECT_TRUE(LoadTerminalProfile(term != nullptr ? term : "xterm-256color", &profile_));
+    BuildGlyphTables(codeset, &profile_);
+    if (term == nullptr) profile_.colours = 16;
     EXPECT_EQ(pipe2(fds_, O_NONBLOCK), 0);
     fcntl(fds_[1], F_SETFL, 0);
     fcntl(fds_[1], F_SETPIPE_SZ, 1 << 20);
@@ -174,34 +216,106 @@ TEST(TerminalOutputTest, SecondPictureSendsOnlyTheChangedCells) {
                     "\x1b[1;1H\x1b[?12l\x1b[?25h");
 }
 
+TEST(TerminalOutputTest, ColoursAndAttributesComeFromTerminfoWithoutPadding) {
+  struct Case {
+    const char* term;
+    const char* white_on_blue;  // 1Fh
+    const char* yellow;         // 0Eh, the pick list's bar
+  };
+  const Case cases[] = {
+      // 16 colours; ANSI codes as today.
+      {"xterm-256color", "\x1b[0;97;44m", "\x1b[0;93;40m"},
+      // 8 colours: intensity is bold.
+      {"xterm", "\x1b[0;1;37;44m", "\x1b[0;1;33;40m"},
+      {"linux", "\x1b[0;1;37;44m", "\x1b[0;1;33;40m"},
+      // Direct colour: the palette is its first 8 numbers.
+      {"kintu-direct", "\x1b[0;1;37;44m", "\x1b[0;1;33;40m"},
+      // No colours, or too few: monochrome as with NO_COLOR.
+      {"vt100", "\x1b[0;7;1m", "\x1b[0;1m"},
+      {"kintu-two-colours", "\x1b[0;7;1m", "\x1b[0;1m"},
+      // Colours set by number: terminfo's own strings, one after another.
+      {"kintu-indexed", "\x1b[m\x0f\x1b[38;5;15m\x1b[48;5;4m", "\x1b[m\x0f\x1b[38;5;11m\x1b[48;5;0m"},
+      // An unknown type is an ANSI terminal with 16 colours.
+      {"kintu-unknown-terminal", "\x1b[0;97;44m", "\x1b[0;93;40m"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.term);
+    PipeDisplay display(80, 25, c.term);
+    Screen screen;
+    screen.At(1, 1) = {'a', 0x1F};
+    screen.At(12, 40) = {'b', 0x0E};
+    std::string first = display.Present(screen);
+    screen.At(3, 70) = {'7', 0x1F};  // a digit of the clock changes
+    std::string bytes = first + display.Present(screen);
+    EXPECT_NE(bytes.find(std::string(c.white_on_blue) + "a"), std::string::npos);
+    EXPECT_NE(bytes.find(std::string(c.yellow) + "b"), std::string::npos);
+    EXPECT_NE(bytes.find("\x1b[3;70H"), std::string::npos);
+    EXPECT_EQ(bytes.find("$<"), std::string::npos);
+  }
+}
+
+TEST(TerminalOutputTest, PaddingIsDroppedFromControlStrings) {
+  struct Case {
+    const char* control;
+    const char* sent;
+  };
+  for (Case c : {Case{"\x1b[H\x1b[J$<50>", "\x1b[H\x1b[J"}, Case{"$<2>\x1b[1m$<2.5*/>x", "\x1b[1mx"},
+                 Case{"\x1b[m\x0f$<2>", "\x1b[m\x0f"},
+                 // No padding: a dollar sign of the string itself.
+                 Case{"$<>", "$<>"}, Case{"$<x5>", "$<x5>"}, Case{"a$<5", "a$<5"}, Case{"$5>", "$5>"}}) {
+    EXPECT_EQ(WithoutPadding(c.control), c.sent) << c.control;
+  }
+  EXPECT_EQ(FormatControl("\x1b[%i%p1%d;%p2%dH$<5>", 9, 39), "\x1b[10;40H");
+}
+
 TEST(TerminalOutputTest, RandomChangesLeaveTheTerminalShowingTheLastPicture) {
   // Many pictures, each changing scattered cells and runs: the emulated
-  // terminal must end up with exactly the last one.
-  auto picture = [](int step, Screen* screen) {
-    std::mt19937 random(static_cast<unsigned>(step));
-    int changes = static_cast<int>(random() % 40);
-    for (int i = 0; i < changes; ++i) {
-      int row = static_cast<int>(random() % 25) + 1, column = static_cast<int>(random() % 80) + 1;
-      int run = static_cast<int>(random() % 12) + 1;
-      uint8_t character = static_cast<uint8_t>(random() % 254 + 1);
-      uint8_t attribute = static_cast<uint8_t>(random() % 256);
-      for (int k = 0; k < run && column + k <= 80; ++k) {
-        screen->At(static_cast<uint8_t>(row), static_cast<uint8_t>(column + k)) = {character, attribute};
-      }
-    }
+  // terminal must end up with exactly the last one. Without UTF-8 the
+  // characters are some that the line drawing shows (as its single lines)
+  // and some it does not, in and out of the alternate set between colours.
+  struct Case {
+    const char* term;
+    const char* locale;
   };
-  PtySession session;
-  PresentInPty(&session, [&](TerminalOutput& output) {
-    Screen screen;
-    for (int step = 0; step < 200; ++step) {
-      picture(step, &screen);
-      output.Present(screen, CursorState{}, PointerState{});
-    }
-  });
-  Screen expected;
-  for (int step = 0; step < 200; ++step) picture(step, &expected);
-  EXPECT_TRUE(session.EmulatedScreen() == expected);
-  EXPECT_EQ(session.ScrolledLines(), 0);
+  const uint8_t drawn[] = {'A', 0xC9, 'z', 0xCD, 0xB3, 0xB1, 0xDA, 0x82, ' '};
+  const uint8_t shown[] = {'A', 0xDA, 'z', 0xC4, 0xB3, 0xB1, 0xDA, '?', ' '};
+  for (Case c : {Case{"xterm-256color", "C.UTF-8"}, Case{"xterm-256color", "C"}, Case{"kintu-indexed", "C"}}) {
+    bool utf8 = std::string(c.locale) == "C.UTF-8";
+    auto picture = [&](int step, Screen* screen, bool as_shown) {
+      std::mt19937 random(static_cast<unsigned>(step));
+      int changes = static_cast<int>(random() % 40);
+      for (int i = 0; i < changes; ++i) {
+        int row = static_cast<int>(random() % 25) + 1, column = static_cast<int>(random() % 80) + 1;
+        int run = static_cast<int>(random() % 12) + 1;
+        uint8_t character = static_cast<uint8_t>(random() % 254 + 1);
+        const uint8_t* alphabet = as_shown ? shown : drawn;
+        if (!utf8) character = alphabet[character % std::size(drawn)];
+        uint8_t attribute = static_cast<uint8_t>(random() % 256);
+        for (int k = 0; k < run && column + k <= 80; ++k) {
+          screen->At(static_cast<uint8_t>(row), static_cast<uint8_t>(column + k)) = {character, attribute};
+        }
+      }
+    };
+    PtySession session;
+    PtyOptions options;
+    options.environment = {std::string("TERM=") + c.term, std::string("LC_ALL=") + c.locale,
+                           "TERMINFO=" + TestTerminfo()};
+    PresentInPty(
+        &session,
+        [&](TerminalOutput& output) {
+          Screen screen;
+          for (int step = 0; step < 200; ++step) {
+            picture(step, &screen, false);
+            output.Present(screen, CursorState{}, PointerState{});
+          }
+        },
+        options);
+    Screen expected;
+    for (int step = 0; step < 200; ++step) picture(step, &expected, true);
+    SCOPED_TRACE(std::string(c.term) + " " + c.locale);
+    EXPECT_TRUE(session.EmulatedScreen() == expected) << session.ScreenText();
+    EXPECT_EQ(session.ScrolledLines(), 0);
+  }
 }
 
 TEST(TerminalOutputTest, NoColorShowsLightBackgroundsReversedAndIntensityBold) {
@@ -326,21 +440,88 @@ TEST(TerminalOutputTest, LocaleWithoutUtf8GetsItsOwnBytesOrLookAlikes) {
   EXPECT_EQ(latin1.typed_high_byte[0xE9 - 0x80], 0x82);  // typed e acute is 82h
   EXPECT_EQ(latin1.typed_high_byte[0xA4 - 0x80], 0);     // the currency sign is not in the code page
 
-  // The C locale in a real terminal: plain ASCII only.
+  // Line drawing where the character set has no glyph of its own and the
+  // terminal's acsc the piece; and the reset at the end leaves it.
+  TerminalProfile drawing;
+  drawing.reset_attributes = "\x1b[m";
+  drawing.line_drawing = "qqxxff";
+  drawing.alternate_on = "\x0e";
+  drawing.alternate_off = "\x0f";
+  for (const char* codeset : {"ISO-8859-1", "UTF-8"}) {
+    BuildGlyphTables(codeset, &drawing);
+    bool utf8 = std::string(codeset) == "UTF-8";
+    SCOPED_TRACE(codeset);
+    EXPECT_EQ(glyph(drawing, 0xCD), utf8 ? "\u2550" : "q");  // double line: drawn single
+    EXPECT_EQ(drawing.glyph_alternate[0xCD], !utf8);
+    EXPECT_EQ(glyph(drawing, 0xC9), utf8 ? "\u2554" : "+");  // no corner in this acsc
+    EXPECT_EQ(glyph(drawing, 0xF8), utf8 ? "\u00b0" : "\xb0");  // Latin-1's own degree sign
+    EXPECT_FALSE(drawing.glyph_alternate[0xC9] || drawing.glyph_alternate[0xF8] || drawing.glyph_alternate['q']);
+    EXPECT_EQ(drawing.uses_alternate, !utf8);
+    EXPECT_EQ(drawing.reset_attributes, "\x1b[m\x0f");
+  }
+
+  // The C locale in a real terminal: plain ASCII only, frames and shades
+  // in the terminal's line drawing where terminfo has it (the double lines
+  // as single ones), else as look-alikes.
+  struct Case {
+    const char* term;
+    const char* shown;
+  };
+  for (Case c : {Case{"xterm-256color", "\u250c\u2500\u2510\u2592K?"}, Case{"vt100", "\u250c\u2500\u2510\u2592K?"},
+                 Case{"kintu-unknown-terminal", "+=+#K?"}}) {
+    PtySession session;
+    PtyOptions options;
+    options.environment = {"LC_ALL=C", std::string("TERM=") + c.term};
+    PresentInPty(
+        &session,
+        [](TerminalOutput& output) {
+          Screen screen;
+          const uint8_t frame[] = {0xC9, 0xCD, 0xBB, 0xB1, 'K', 0x82};
+          for (int i = 0; i < 6; ++i) screen.At(1, static_cast<uint8_t>(i + 1)) = {frame[i], 0x1F};
+          output.Present(screen, CursorState{}, PointerState{});
+        },
+        options);
+    SCOPED_TRACE(c.term);
+    EXPECT_EQ(session.Row(1).substr(0, std::string(c.shown).size()), c.shown);
+    for (unsigned char byte : session.Output()) EXPECT_LT(byte, 0x80);
+  }
+}
+
+TEST(TerminalOutputTest, Vt100ShowsAMonochromeFramedPictureWithoutPadding) {
   PtySession session;
   PtyOptions options;
-  options.environment = {"LC_ALL=C"};
+  options.environment = {"TERM=vt100", "LC_ALL=C"};
   PresentInPty(
       &session,
       [](TerminalOutput& output) {
+        // A title bar's frame over the shaded background, in the menu's colours.
+        const uint8_t rows[3][6] = {{0xD5, 0xCD, 0xCD, 0xCD, 0xCD, 0xB8},
+                                    {0xB3, '1', ':', '0', '5', 0xB3},
+                                    {0xD4, 0xCD, 0xCD, 0xCD, 0xCD, 0xBE}};
         Screen screen;
-        const uint8_t frame[] = {0xC9, 0xCD, 0xBB, 0xB1, 'K', 0x82};
-        for (int i = 0; i < 6; ++i) screen.At(1, static_cast<uint8_t>(i + 1)) = {frame[i], 0x1F};
+        for (int row = 0; row < 3; ++row) {
+          for (int column = 0; column < 6; ++column) {
+            screen.At(static_cast<uint8_t>(row + 1), static_cast<uint8_t>(column + 1)) = {rows[row][column], 0x1F};
+          }
+          screen.At(static_cast<uint8_t>(row + 1), 7) = {0xB1, 0x17};
+        }
+        output.Present(screen, CursorState{}, PointerState{});
+        screen.At(2, 5) = {'6', 0x1F};  // the clock goes on
         output.Present(screen, CursorState{}, PointerState{});
       },
       options);
-  EXPECT_EQ(session.Row(1).substr(0, 6), "+=+#K?");
-  for (unsigned char c : session.Output()) EXPECT_LT(c, 0x80);
+  const std::string shown[3] = {"\u250c\u2500\u2500\u2500\u2500\u2510\u2592 ", "\u25021:06\u2502\u2592 ",
+                                "\u2514\u2500\u2500\u2500\u2500\u2518\u2592 "};
+  for (int row = 1; row <= 3; ++row) EXPECT_EQ(session.Row(row).substr(0, shown[row - 1].size()), shown[row - 1]);
+  EXPECT_EQ(session.Output().find("$<"), std::string::npos);
+  for (int column : {1, 3, 7}) {
+    EmulatedCell cell = session.CellAt(2, column);
+    SCOPED_TRACE(column);
+    EXPECT_TRUE(cell.reverse);
+    EXPECT_EQ(cell.bold, column != 7);
+    EXPECT_EQ(cell.foreground, -1);
+    EXPECT_EQ(cell.background, -1);
+  }
 }
 
 TEST(TerminalOutputTest, ResizeRepaintsEverythingThatFits) {

@@ -40,7 +40,64 @@ constexpr uint16_t kUnicodeOf[256] = {
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,  // F8
 };
 
+// The decoder's state: the code point gathered so far in bits 0-20, the
+// continuation bytes still to come in bits 21-22, the sequence's length in
+// bits 23-24 (for the overlong test).
+constexpr uint32_t kCodeMask = 0x1FFFFF;
+constexpr int kPendingShift = 21;
+constexpr int kLengthShift = 23;
+
+uint32_t PackState(uint32_t code, uint32_t pending, uint32_t length) {
+  return code | pending << kPendingShift | length << kLengthShift;
+}
+
+// The smallest code point a sequence of that many bytes may carry.
+uint32_t SmallestOf(uint32_t length) { return length == 2 ? 0x80 : length == 3 ? 0x800 : 0x10000; }
+
+int16_t CharacterOf(uint32_t code_point) {
+  if (code_point < 0x80) return static_cast<int16_t>(code_point);
+  int character = UnicodeToCp437(code_point);
+  return character < 0x20 ? int16_t{'?'} : static_cast<int16_t>(character);
+}
+
 }  // namespace
+
+int16_t DecodeUtf8Step(uint32_t* state, uint8_t byte) {
+  uint32_t pending = *state >> kPendingShift & 3;
+  if (pending == 0) {
+    *state = 0;
+    if (byte < 0x80) return byte;
+    if (byte >= 0xC2 && byte <= 0xDF) *state = PackState(byte & 0x1Fu, 1, 2);
+    else if (byte >= 0xE0 && byte <= 0xEF) *state = PackState(byte & 0x0Fu, 2, 3);
+    else if (byte >= 0xF0 && byte <= 0xF4) *state = PackState(byte & 0x07u, 3, 0);
+    else return kUtf8Invalid;
+    return kUtf8More;
+  }
+  uint32_t length = *state >> kLengthShift & 3;
+  if (length == 0) length = 4;
+  if ((byte & 0xC0) != 0x80) {
+    *state = 0;
+    return kUtf8Invalid;
+  }
+  uint32_t code = (*state & kCodeMask) << 6 | (byte & 0x3Fu);
+  if (--pending > 0) {
+    *state = PackState(code, pending, length & 3);
+    return kUtf8More;
+  }
+  *state = 0;
+  if (code < SmallestOf(length) || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
+    return kUtf8Invalid;
+  }
+  return CharacterOf(code);
+}
+
+size_t EncodeTextUtf8(uint8_t character, char* out) {
+  if (character < 0x80) {
+    out[0] = static_cast<char>(character);
+    return 1;
+  }
+  return EncodeUtf8(character, out);
+}
 
 uint16_t Cp437ToUnicode(uint8_t character) { return kUnicodeOf[character]; }
 

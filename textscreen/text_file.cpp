@@ -23,7 +23,24 @@ ShortString Decimal(uint32_t value) {
   return text;
 }
 
+TextDecodeStep g_decoder = nullptr;
+
 }  // namespace
+
+void SetTextDecoder(TextDecodeStep step) { g_decoder = step; }
+TextDecodeStep TheTextDecoder() { return g_decoder; }
+
+void TextDecoding::Feed(uint8_t byte) {
+  if (count_ < 0xFFFFFFFF) ++count_;
+  raw_.Append(byte);
+  if (step_ == nullptr || !valid_) return;
+  int16_t character = step_(&state_, byte);
+  if (character == kTextInvalid) {
+    valid_ = false;
+  } else if (character >= 0) {
+    decoded_.Append(static_cast<uint8_t>(character));
+  }
+}
 
 TextReader::TextReader(ByteSource& source, const ShortString& name)
     : source_(source), name_(name) {}
@@ -71,17 +88,19 @@ void TextReader::SkipLine() {
   }
 }
 
+// The line's characters; with a decoder set, the whole line is looked at
+// to know whether it is valid in the host's encoding.
 ShortString TextReader::ReadLine() {
-  ShortString line;
-  for (;;) {
+  TextDecoding line;
+  const size_t limit = TheTextDecoder() != nullptr ? SIZE_MAX : ShortString::kCapacity;
+  for (size_t taken = 0; taken < limit; ++taken) {
     int c = Peek();
     if (c < 0 || c == kCtrlZ || c == kCr || c == kLf) break;
-    if (line.Length() == ShortString::kCapacity) break;
-    line.Append(static_cast<uint8_t>(c));
+    line.Feed(static_cast<uint8_t>(c));
     Advance();
   }
   SkipLine();
-  return line;
+  return line.Text();
 }
 
 bool TextReader::AtEnd() {

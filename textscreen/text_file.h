@@ -10,6 +10,42 @@
 
 namespace kintu {
 
+// Where the host's text is in another encoding than code page 437 (UTF-8
+// on POSIX in a UTF-8 locale), the host sets the step that decodes it one
+// byte at a time; the lines of text files and the values of the environment
+// are then taken decoded when they are valid in it, else as code page 437
+// bytes. The step gives the character a byte completes, kTextMore while a
+// character is incomplete, kTextInvalid for a byte that cannot stand there.
+// nullptr (at start): bytes are code page 437.
+using TextDecodeStep = int16_t (*)(uint32_t* state, uint8_t byte);
+constexpr int16_t kTextMore = -1;
+constexpr int16_t kTextInvalid = -2;
+void SetTextDecoder(TextDecodeStep step);
+TextDecodeStep TheTextDecoder();
+
+// Takes a text a byte at a time, both as it is and decoded by the host's
+// step, and tells which of the two the program takes.
+class TextDecoding {
+ public:
+  TextDecoding() : step_(TheTextDecoder()) {}
+  void Feed(uint8_t byte);
+  // The decoded text when a step is set and every byte fed so far made whole
+  // valid characters; else the bytes themselves (the first 255 of either).
+  const ShortString& Text() const { return Decoded() ? decoded_ : raw_; }
+  // The decoded text is the one taken.
+  bool Decoded() const { return step_ != nullptr && valid_ && state_ == 0; }
+  // The text taken holds every byte fed, unchanged.
+  bool Exact() const { return count_ <= ShortString::kCapacity && (!Decoded() || decoded_ == raw_); }
+
+ private:
+  TextDecodeStep step_;
+  ShortString raw_;
+  ShortString decoded_;
+  uint32_t state_ = 0;
+  uint32_t count_ = 0;
+  bool valid_ = true;
+};
+
 class ByteSource {
  public:
   // > 0 bytes read, 0 at the end, < 0 the negated DOS error number.

@@ -188,6 +188,19 @@ void ApplyDeleteCommand(EditState* state, EditCommand command) {
   }
 }
 
+// Keeps the cursor inside the field, and no more of the field empty behind
+// the text than the cursor needs. A field as long as the cursor's range never
+// scrolls.
+void ScrollToCursor(EditState* state) {
+  const int cells = EditFieldLength(*state);
+  int first = state->first_shown;
+  const int fill = int(state->text.Length()) + 2 - cells;  // text's end in the last cell
+  if (first > fill) first = fill;
+  if (first > state->position) first = state->position;
+  if (state->position >= first + cells) first = state->position - cells + 1;
+  state->first_shown = uint8_t(first < 1 ? 1 : first);
+}
+
 // Coordinates beyond the byte range lie off the screen either way.
 uint8_t ClampColumn(unsigned column) { return column > 255 ? 255 : uint8_t(column); }
 
@@ -230,8 +243,9 @@ void DrawField(const EditState& state, const FieldPlace& place) {
     for (unsigned i = 1; i <= cells; ++i) {
       uint8_t character = g_settings.FieldPadChar;
       uint8_t attribute = place.string_attribute;
-      if (i <= state.text.Length()) {
-        character = state.text.At(i);
+      unsigned at = state.first_shown + i - 1;
+      if (at <= state.text.Length()) {
+        character = state.text.At(at);
         if (character < 32 && g_settings.ControlCharsAsLetters) {
           character = uint8_t(character + 64);
           attribute = place.control_attribute;
@@ -281,8 +295,11 @@ EditCommand ReadEditCommand(const EditState& state, const FieldPlace& place,
 EditSettings& TheEditSettings() { return g_settings; }
 uint8_t* TheEditKeyTable() { return g_key_table.bytes; }
 
-void StartEdit(EditState* state, const ShortString& initial, uint8_t maximum_length) {
+void StartEdit(EditState* state, const ShortString& initial, uint8_t maximum_length,
+               uint8_t field_cells) {
   state->maximum = maximum_length > kEditMaximumLength ? kEditMaximumLength : maximum_length;
+  state->cells = field_cells;
+  state->first_shown = 1;
   state->original = initial;
   state->text = Truncated(initial, state->maximum);
   PlaceStart(state);
@@ -290,6 +307,7 @@ void StartEdit(EditState* state, const ShortString& initial, uint8_t maximum_len
   state->first = true;
   state->done = false;
   state->escaped = false;
+  ScrollToCursor(state);
 }
 
 uint8_t EditPositionLimit(const EditState& state) {
@@ -297,7 +315,9 @@ uint8_t EditPositionLimit(const EditState& state) {
   return state.maximum;
 }
 
-uint8_t EditFieldLength(const EditState& state) { return EditPositionLimit(state); }
+uint8_t EditFieldLength(const EditState& state) {
+  return state.cells != 0 ? state.cells : EditPositionLimit(state);
+}
 
 void ApplyEditCommand(EditState* state, EditCommand command, uint8_t character) {
   if (state->first) {
@@ -316,6 +336,7 @@ void ApplyEditCommand(EditState* state, EditCommand command, uint8_t character) 
   }
   uint8_t limit = EditPositionLimit(*state);
   if (state->position > limit) state->position = limit;
+  ScrollToCursor(state);
 }
 
 ShortString TrimBlanks(const ShortString& text) {
@@ -333,6 +354,13 @@ namespace kintu {
 void EditLine(const ShortString& prompt, uint8_t row, uint8_t column, uint8_t maximum_length,
               uint8_t prompt_attribute, uint8_t string_attribute, uint8_t control_attribute,
               bool* escaped, ShortString* text) {
+  EditLine(prompt, row, column, maximum_length, 0, prompt_attribute, string_attribute,
+           control_attribute, escaped, text);
+}
+
+void EditLine(const ShortString& prompt, uint8_t row, uint8_t column, uint8_t maximum_length,
+              uint8_t field_cells, uint8_t prompt_attribute, uint8_t string_attribute,
+              uint8_t control_attribute, bool* escaped, ShortString* text) {
   const ShortString prompt_copy = prompt;
   const CursorState saved_cursor = SaveCursor();
   const bool saved_break_check = BreakCheck();
@@ -348,11 +376,11 @@ void EditLine(const ShortString& prompt, uint8_t row, uint8_t column, uint8_t ma
   });
 
   EditState state;
-  StartEdit(&state, *text, maximum_length);
+  StartEdit(&state, *text, maximum_length, field_cells);
   ShowInsertMode(state.insert);
   while (!state.done) {
     DrawField(state, place);
-    PlaceCursor(row, ClampColumn(unsigned(place.column) + state.position - 1));
+    PlaceCursor(row, ClampColumn(unsigned(place.column) + state.position - state.first_shown));
     uint8_t character = 0;
     EditCommand command = ReadEditCommand(state, place, &character);
     bool was_insert = state.insert;

@@ -84,6 +84,11 @@ struct EditState {
   ShortString text;
   uint8_t maximum = 0;   // maximum length, at most kEditMaximumLength
   uint8_t position = 1;  // 1-based cursor place in the text
+  // Cells of the field; 0: one more than the maximum length. A field shorter
+  // than that scrolls sideways: first_shown is the place of the text in its
+  // first cell.
+  uint8_t cells = 0;
+  uint8_t first_shown = 1;
   bool insert = true;
   bool first = true;     // no command read yet
   bool done = false;
@@ -91,8 +96,9 @@ struct EditState {
 };
 
 // Sets up a call's state from the initial text and maximum length, as the
-// settings say (insert mode, cursor at the end).
-void StartEdit(EditState* state, const ShortString& initial, uint8_t maximum_length);
+// settings say (insert mode, cursor at the end); field_cells as in EditState.
+void StartEdit(EditState* state, const ShortString& initial, uint8_t maximum_length,
+               uint8_t field_cells = 0);
 // Applies one command; character is the key's character for Char. Touches
 // nothing but the state.
 void ApplyEditCommand(EditState* state, EditCommand command, uint8_t character);
@@ -110,6 +116,12 @@ ShortString TrimBlanks(const ShortString& text);
 void EditLine(const ShortString& prompt, uint8_t row, uint8_t column, uint8_t maximum_length,
               uint8_t prompt_attribute, uint8_t string_attribute, uint8_t control_attribute,
               bool* escaped, ShortString* text);
+
+// The same in a field of field_cells cells that scrolls sideways, for a
+// text longer than the field.
+void EditLine(const ShortString& prompt, uint8_t row, uint8_t column, uint8_t maximum_length,
+              uint8_t field_cells, uint8_t prompt_attribute, uint8_t string_attribute,
+              uint8_t control_attribute, bool* escaped, ShortString* text);
 
 // Lets the mouse buttons act as keys in the field when a mouse driver is
 // present; only the first such call has an effect.

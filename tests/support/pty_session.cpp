@@ -94,7 +94,7 @@ PtySession::~PtySession() {
 bool PtySession::Start(const std::string& path, const std::vector<std::string>& args,
                        const PtyOptions& options) {
   std::vector<std::string> env = ChildEnvironment(options.environment);
-  std::vector<std::string> argv_strings = {path};
+  std::vector<std::string> argv_strings = {options.argv0.empty() ? path : options.argv0};
   argv_strings.insert(argv_strings.end(), args.begin(), args.end());
   // Built before the fork: the child only calls exec.
   std::vector<char*> argv, envp;
@@ -379,11 +379,11 @@ bool PtySession::Signal(int signal_number) {
   return pid_ > 0 && !exited_ && kill(pid_, signal_number) == 0;
 }
 
-bool PtySession::SessionRuns(std::string_view name) const {
-  if (pid_ <= 0 || exited_) return false;
+pid_t PtySession::SessionProcess(std::string_view name) const {
+  if (pid_ <= 0 || exited_) return -1;
   DIR* proc = opendir("/proc");
-  if (proc == nullptr) return false;
-  bool found = false;
+  if (proc == nullptr) return -1;
+  pid_t found = -1;
   while (dirent* entry = readdir(proc)) {
     if (entry->d_name[0] < '1' || entry->d_name[0] > '9') continue;
     // Read with plain calls: the process may end meanwhile, and a read that
@@ -403,7 +403,7 @@ bool PtySession::SessionRuns(std::string_view name) const {
     char state = 0;
     if (std::sscanf(stat.c_str() + right + 1, " %c %d %d %d", &state, &parent, &group, &session) != 4) continue;
     if (session == pid_ && state != 'Z' && stat.compare(left + 1, right - left - 1, name) == 0) {
-      found = true;
+      found = static_cast<pid_t>(std::atoi(entry->d_name));
       break;
     }
   }

@@ -44,6 +44,9 @@ struct PtyOptions {
   std::vector<std::string> environment;
   // The child's working directory; empty keeps the test's.
   std::string working_directory;
+  // The child's argv[0] for Start; empty gives the path. A leading "-" is
+  // how login starts a login shell.
+  std::string argv0;
 };
 
 // One cell of the emulated screen.
@@ -124,7 +127,9 @@ class PtySession {
   // executable's base name, at most 15 bytes as the kernel keeps it). Once
   // it has, the program runs with its own signal dispositions, not those
   // of the shell that is starting it.
-  bool SessionRuns(std::string_view name) const;
+  bool SessionRuns(std::string_view name) const { return SessionProcess(name) > 0; }
+  // The process id of such a process; -1 when there is none.
+  pid_t SessionProcess(std::string_view name) const;
   // Closes the terminal as a closed terminal window does: the child gets
   // SIGHUP and reads and writes fail with EIO. Screen and output stay
   // readable; nothing more arrives.
