@@ -21,6 +21,7 @@ using namespace kintu::dostest;
 constexpr double kTimerHertz = 1193181.7;
 
 struct Measure {
+  bool corrected = false;
   double milliseconds = 0;
   long memory_bytes = 0;
 };
@@ -40,7 +41,15 @@ bool Parse(const HostRun& run, Measure* measure) {
     uint32_t count = Little(t, at + 4, 2);
     return static_cast<double>(Little(t, at, 4)) * 65536.0 + (65536.0 - (count == 0 ? 65536 : count));
   };
-  measure->milliseconds = (units(6) - units(0)) * 1000.0 / kTimerHertz;
+  double elapsed = units(6) - units(0);
+  // DOSBox at times counts a tick late in the BIOS data area while timer 0
+  // has started again: the difference then comes out one tick short. The
+  // times measured here are below one tick, so a negative one is that case.
+  if (elapsed < 0) {
+    elapsed += 65536.0;
+    measure->corrected = true;
+  }
+  measure->milliseconds = elapsed * 1000.0 / kTimerHertz;
   measure->memory_bytes = (static_cast<long>(Little(t, 12, 2)) - static_cast<long>(Little(t, 14, 2))) * 16;
   return true;
 }
@@ -82,8 +91,6 @@ int main(int argc, char** argv) {
   std::string failure;
   std::vector<HostRun> results = RunInDosBox(cases, {}, "", &shell, &failure);
   if (results.size() != cases.size()) return std::fprintf(stderr, "%s\n", failure.c_str()), 1;
-  // DOSBox now and then counts a timer tick late: a run then reads 55 ms
-  // short. The median of the runs leaves that out.
   std::map<std::string, std::vector<double>> times;
   std::map<std::string, long> memory;
   for (size_t i = 0; i < results.size(); ++i) {
@@ -91,6 +98,7 @@ int main(int argc, char** argv) {
     if (!Parse(results[i], &m)) return std::fprintf(stderr, "%s: no times\n", cases[i].name.c_str()), 1;
     std::string program = cases[i].program.substr(3);
     times[program].push_back(m.milliseconds);
+    if (m.corrected) std::printf("%s %s: a late tick corrected\n", program.c_str(), cases[i].name.c_str());
     memory[program] = m.memory_bytes;
   }
   std::printf("%-12s %22s %18s   runs (ms)\n", "program", "EXEC to picture (ms)", "memory in use (B)");
