@@ -2,6 +2,7 @@
 
 #include "dos/interrupts.h"
 #include "dos/video_display.h"
+#include "textscreen/keyboard.h"
 
 namespace kintu::dos {
 namespace {
@@ -25,6 +26,15 @@ uint16_t StandardCode(uint16_t code) {
     character = 0;
   }
   return static_cast<uint16_t>(scan << 8 | character);
+}
+
+// The line editor's insert state goes to bit 7 of the BIOS keyboard status
+// byte, where other programs look for it.
+void MirrorInsertBit() {
+  constexpr uint16_t kStatusByte = 0x17;
+  uint8_t status = PeekByte(0x40, kStatusByte);
+  uint8_t wanted = static_cast<uint8_t>(InsertBit() ? status | 0x80 : status & 0x7F);
+  if (wanted != status) PokeByte(0x40, kStatusByte, wanted);
 }
 
 }  // namespace
@@ -88,6 +98,7 @@ bool BiosInput::TakeMouseChange(InputEvent* event) {
 }
 
 InputEvent BiosInput::Wait(int32_t timeout_ms) {
+  MirrorInsertBit();
   uint32_t start = Ticks();
   for (;;) {
     InputEvent event;

@@ -70,7 +70,8 @@ std::vector<DosCase> AllCases(const std::string& posix_shortcut_file) {
   cases.push_back(MenuCase("FIRST", {kSnapshot, kKeyEscape}));
   cases.push_back(MenuCase("CHOOSE", Keys({Repeat(kKeyDown, 3), {kKeyEnter}})));
   cases.push_back(MenuCase("SUBMENU", {kKeyDown, kKeyEnter, kSnapshot, kKeyEnter}));
-  cases.push_back(MenuCase("ECHOED", Keys({Repeat(kKeyDown, 4), {kKeyEnter}, Typed("Ann"), {kSnapshot, kKeyEnter}})));
+  cases.push_back(MenuCase("ECHOED", Keys({Repeat(kKeyDown, 4), {kKeyEnter}, Typed("Ann"),
+                                           {kSnapshot, kKeyInsert, kSnapshot, kKeyEnter}})));
   cases.push_back(MenuCase("BLIND", Keys({Repeat(kKeyDown, 5), {kKeyEnter}, Typed("xyz"), {kSnapshot, kKeyEnter}})));
   cases.push_back(MenuCase("HELP", Keys({{kKeyF1}, Repeat(kKeyDown, 3), Repeat(kKeyRight, 2), {kSnapshot, kKeyEscape, kKeyEscape}})));
   cases.push_back(MenuCase("INFO", {kKeyDown, kKeyF2, kSnapshot, kKeyEscape, kKeyEscape}));
@@ -147,6 +148,10 @@ std::string Differences(const Picture& dos, const Picture& posix, std::set<int> 
       }
     }
   }
+  if (dos.cursor_shape != posix.cursor_shape) {
+    out << "cursor shape: DOS " << int(dos.cursor_shape) << " POSIX " << int(posix.cursor_shape) << "\n";
+  }
+  if (dos.insert != posix.insert) out << "insert bit: DOS " << dos.insert << " POSIX " << posix.insert << "\n";
   if (dos.cursor_visible != posix.cursor_visible ||
       (dos.cursor_visible && (dos.cursor_row != posix.cursor_row || dos.cursor_column != posix.cursor_column))) {
     out << "cursor: DOS " << int(dos.cursor_row) << "," << int(dos.cursor_column) << " POSIX "
@@ -200,6 +205,7 @@ class DosHost : public ::testing::Test {
     ASSERT_EQ(dos->snapshots.size(), posix->snapshots.size()) << name;
     for (size_t i = 0; i < dos->snapshots.size(); ++i) {
       EXPECT_EQ(Differences(dos->snapshots[i], posix->snapshots[i]), "") << name << " snapshot " << i;
+    EXPECT_EQ(dos->snapshots[i].insert, posix->snapshots[i].insert) << name << " snapshot " << i;
     }
     EXPECT_EQ(Differences(dos->last, posix->last), "") << name << " last screen";
   }
@@ -251,6 +257,13 @@ TEST_F(DosHost, EchoedAndBlindParametersReachTheEnvironment) {
   ExpectSameRun("ECHOED");
   ExpectSameRun("BLIND");
   ExpectScreenMatchesGolden("dos_parameter_blind", AllRuns().posix.at("BLIND").snapshots.at(0).screen);
+  // Insert mode: a fat cursor and bit 7 of 0040:0017 set; Ins: overtype.
+  const HostRun& echoed = AllRuns().dos.at("ECHOED");
+  ASSERT_EQ(echoed.snapshots.size(), 2u);
+  EXPECT_TRUE(echoed.snapshots[0].insert);
+  EXPECT_EQ(echoed.snapshots[0].cursor_shape, CursorShape::kFat);
+  EXPECT_FALSE(echoed.snapshots[1].insert);
+  EXPECT_EQ(echoed.snapshots[1].cursor_shape, CursorShape::kNormal);
   EXPECT_EQ(Variables(AllRuns().dos.at("ECHOED").environment),
             (std::vector<std::string>{"MDIR=MAIN", "YOURNAME=Ann", "MC=05"}));
   EXPECT_EQ(Variables(AllRuns().dos.at("BLIND").environment),

@@ -24,6 +24,7 @@ constexpr const char* kDosBoxConfig =
     "[sblaster]\nsbtype=none\n[gus]\ngus=false\n"
     "[dos]\nxms=false\nems=false\numb=false\n[autoexec]\n";
 constexpr int kTimeLimitSeconds = 240;
+constexpr size_t kPictureBytes = 4005;
 
 void WriteFile(const std::string& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -106,7 +107,14 @@ Picture ParsePicture(const std::string& bytes, size_t at) {
   }
   picture.cursor_column = static_cast<uint8_t>(bytes[at + 4000] + 1);
   picture.cursor_row = static_cast<uint8_t>(bytes[at + 4001] + 1);
-  picture.cursor_visible = (static_cast<uint8_t>(bytes[at + 4002]) & 0x20) == 0;
+  uint8_t start = static_cast<uint8_t>(bytes[at + 4002]), end = static_cast<uint8_t>(bytes[at + 4003]);
+  picture.cursor_visible = (start & 0x20) == 0;
+  // The scan lines of the shapes on a colour screen.
+  picture.cursor_shape = !picture.cursor_visible          ? CursorShape::kInvisible
+                         : start == 5 && end == 7         ? CursorShape::kFat
+                         : start == 0 && end == 7         ? CursorShape::kBlock
+                                                          : CursorShape::kNormal;
+  picture.insert = (static_cast<uint8_t>(bytes[at + 4004]) & 0x80) != 0;
   return picture;
 }
 
@@ -116,13 +124,13 @@ HostRun ReadCase(const std::string& drive, const DosCase& run) {
   auto file = [&](const char* name) { return result.files.count(name) ? result.files[name] : ""; };
   std::string exit = file("EXIT.BIN");
   std::string screen = file("SCREEN.BIN");
-  if (exit.size() != 3 || screen.size() != 4004) return result;
+  if (exit.size() != 3 || screen.size() != kPictureBytes) return result;
   result.finished = true;
   result.exit_code = static_cast<uint8_t>(exit[0]);
   result.stuck = exit[2] != 0;
   result.last = ParsePicture(screen, 0);
   std::string snapshots = file("SNAPS.BIN");
-  for (size_t at = 0; at + 4004 <= snapshots.size(); at += 4004) {
+  for (size_t at = 0; at + kPictureBytes <= snapshots.size(); at += kPictureBytes) {
     result.snapshots.push_back(ParsePicture(snapshots, at));
   }
   std::string environment = file("ENVOUT.BIN");

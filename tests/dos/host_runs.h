@@ -21,6 +21,8 @@ struct Picture {
   uint8_t cursor_column = 0;  // 1-based
   uint8_t cursor_row = 0;
   bool cursor_visible = false;
+  CursorShape cursor_shape = CursorShape::kInvisible;
+  bool insert = false;  // the insert bit of the BIOS keyboard status byte
 };
 
 struct HostRun {

@@ -16,6 +16,7 @@
 #include "tests/support/headless.h"
 #include "tests/support/temp_dir.h"
 #include "textscreen/dos_services.h"
+#include "textscreen/keyboard.h"
 #include "textscreen/windows.h"
 #include "widgets/pick_list.h"
 
@@ -34,10 +35,12 @@ class FeedingInput final : public Display, public InputSource {
     shown_.cursor_column = cursor.column;
     shown_.cursor_row = cursor.row;
     shown_.cursor_visible = cursor.shape != CursorShape::kInvisible;
+    shown_.cursor_shape = cursor.shape;
   }
   InputEvent Wait(int32_t timeout_ms) override {
     if (timeout_ms == 0) return InputEvent();
     while (next_ < keys_.size() && keys_[next_] == kSnapshot) {
+      shown_.insert = InsertBit();
       snapshots.push_back(shown_);
       ++next_;
     }
@@ -123,6 +126,8 @@ HostRun RunOnPosix(const DosCase& run) {
     result.last.cursor_column = cursor.column;
     result.last.cursor_row = cursor.row;
     result.last.cursor_visible = cursor.shape != CursorShape::kInvisible;
+    result.last.cursor_shape = cursor.shape;
+    result.last.insert = InsertBit();
     result.environment = EnvironmentBytes();
     result.standard_output = backend.StandardOutput();
     InstallRealModeMemory(nullptr);

@@ -18,7 +18,8 @@
 //    (TIME.BIN).
 //
 // A snapshot is the 4000 bytes of B800:0000, then the cursor's column and
-// row (0-based) and its start and end scan lines, from the BIOS data area.
+// row (0-based), its start and end scan lines and the keyboard status byte
+// (0040:0017), from the BIOS data area.
 //
 // "TESTSHEL /R" only installs the key feeder and stays resident, for runs
 // under another command interpreter.
@@ -43,7 +44,7 @@ env_segment:    .word   0
 saved_stdout:   .word   0
 saved_sp:       .word   0
 exit_code:      .word   0
-cursor:         .byte   0, 0, 0, 0
+cursor:         .byte   0, 0, 0, 0, 0
 // TIME.BIN: the clock at EXEC and at the first idle call (BIOS ticks, then
 // the timer's count down within the tick), and the largest free memory
 // block (paragraphs) at both times.
@@ -143,6 +144,8 @@ write_screen:
         movb    %es:0x61, %al           // start line
         movb    %es:0x60, %ah           // end line
         movw    %ax, cursor + 2
+        movb    %es:0x17, %al           // the keyboard status byte
+        movb    %al, cursor + 4
         movw    $2, %ax                 // the mouse pointer out of the picture
         int     $0x33
         pop     %bx
@@ -159,7 +162,7 @@ write_screen:
         int     $0x33
         pop     %bx
         movw    $cursor, %dx
-        movw    $4, %cx
+        movw    $5, %cx
         movb    $0x40, %ah
         int     $0x21
         ret
