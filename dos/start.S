@@ -52,10 +52,12 @@ _start:
         movw    $0x4CFF, %ax
         int     $0x21
 
-// Tables linked above 64 KB are reached with 32-bit offsets from DS. A 386
-// in real mode takes offsets up to FFFFh only, unless the segment limits of
-// DS, ES, FS and GS were raised once in protected mode; loading a segment
-// register in real mode later keeps that limit. Under a V86 monitor (EMM386,
+// Tables linked above 64 KB are reached with 32-bit offsets from DS (and
+// from SS, when the compiler keeps a pointer in EBP). A 386 in real mode
+// takes offsets up to FFFFh only, unless the segment limits were raised once
+// in protected mode; loading a segment register in real mode later keeps
+// that limit. The descriptor's B bit is clear, so the stack stays a 16-bit
+// one (SP). Under a V86 monitor (EMM386,
 // a protected-mode system) this cannot be done: the program says so.
 // Keeps BX, the PSP.
 raise_segment_limits:
@@ -81,12 +83,14 @@ raise_segment_limits:
         movw    %cx, %es
         movw    %cx, %fs
         movw    %cx, %gs
+        movw    %ss, %dx
+        movw    %cx, %ss
         andb    $0xFE, %al
         movl    %eax, %cr0
         jmp     2f
-2:      movw    %ss, %ax                // real-mode segments again
-        movw    %ax, %ds
-        movw    %ax, %es
+2:      movw    %dx, %ss                // real-mode segments again
+        movw    %dx, %ds
+        movw    %dx, %es
         xorw    %ax, %ax
         movw    %ax, %fs
         movw    %ax, %gs
@@ -115,7 +119,7 @@ dos_fail_critical:
         .section .data.segment_limits, "aw"
         .balign 8
 gdt:    .quad   0
-        .quad   0x00CF92000000FFFF      // data, base 0, limit 4 GB
+        .quad   0x008F92000000FFFF      // data, base 0, limit 4 GB, B clear
 gdt_pointer:
         .word   15
         .long   0
