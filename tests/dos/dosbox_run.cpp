@@ -153,7 +153,7 @@ bool RunDosBox(const std::string& root, const std::string& drive, std::string* f
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     setenv("HOME", root.c_str(), 1);  // DOSBox writes its own settings there
-    execlp("timeout", "timeout", "-s", "KILL", limit.c_str(), "dosbox", "-conf", config.c_str(),
+    execlp("timeout", "timeout", "-s", "KILL", limit.c_str(), KINTU_DOSBOX, "-conf", config.c_str(),
            "-c", mount.c_str(), "-c", "c:", "-c", "call RUN.BAT", "-c", "exit", nullptr);
     _exit(127);
   }
