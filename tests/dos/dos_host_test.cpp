@@ -8,6 +8,7 @@
 
 #include "tests/dos/host_runs.h"
 #include "tests/support/golden.h"
+#include "textscreen/backend.h"
 #include "textscreen/key_codes.h"
 
 namespace kintu::dostest {
@@ -75,6 +76,8 @@ std::vector<DosCase> AllCases(const std::string& posix_shortcut_file) {
   cases.push_back(MenuCase("BLIND", Keys({Repeat(kKeyDown, 5), {kKeyEnter}, Typed("xyz"), {kSnapshot, kKeyEnter}})));
   cases.push_back(MenuCase("HELP", Keys({{kKeyF1}, Repeat(kKeyDown, 3), Repeat(kKeyRight, 2), {kSnapshot, kKeyEscape, kKeyEscape}})));
   cases.push_back(MenuCase("INFO", {kKeyDown, kKeyF2, kSnapshot, kKeyEscape, kKeyEscape}));
+  // A click moves the bar to Example files, a second one chooses it.
+  cases.push_back(MenuCase("MOUSE", Keys({Click(40, 11, kLeftButton), {kSnapshot}, Click(40, 11, kLeftButton)})));
   cases.push_back(MenuCase("BUILD", {kSnapshot, kKeyEscape}, " build"));
   DosCase reads = MenuCase("READCFG", {kSnapshot, kKeyEscape});
   reads.files = {{"MAINK.CFG", posix_shortcut_file}};
@@ -268,6 +271,15 @@ TEST_F(DosHost, EchoedAndBlindParametersReachTheEnvironment) {
             (std::vector<std::string>{"MDIR=MAIN", "YOURNAME=Ann", "MC=05"}));
   EXPECT_EQ(Variables(AllRuns().dos.at("BLIND").environment),
             (std::vector<std::string>{"MDIR=MAIN", "SECRETNOECHO=xyz", "MC=06"}));
+}
+
+// The mouse through INT 33h, polled: TESTSHEL.COM's own driver plays the
+// clicks, as DOSBox's cannot be given any.
+TEST_F(DosHost, ClicksMoveTheBarAndChoose) {
+  ExpectSameRun("MOUSE");
+  const HostRun& dos = AllRuns().dos.at("MOUSE");
+  EXPECT_EQ(dos.exit_code, 4);
+  EXPECT_NE(Row(dos.snapshots.at(0), 25).find("Lists the files of the example menus"), std::string::npos);
 }
 
 TEST_F(DosHost, HelpScrolledBothWays) {

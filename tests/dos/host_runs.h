@@ -15,6 +15,12 @@
 namespace kintu::dostest {
 
 constexpr uint16_t kSnapshot = 0xFFFF;
+// Followed by x and y in pixels (8 a cell) and the buttons held: the state
+// of a mouse driver from the next wait on (TESTSHEL.COM's own driver).
+constexpr uint16_t kMouseState = 0xFFFE;
+
+// A press and a release of the buttons at the screen cell (1-based).
+std::vector<uint16_t> Click(uint8_t column, uint8_t row, uint16_t buttons);
 
 struct Picture {
   Screen screen;

@@ -46,6 +46,14 @@ class FeedingInput final : public Display, public InputSource {
     }
     if (next_ == keys_.size()) throw KeysUsedUp();
     InputEvent event;
+    if (keys_[next_] == kMouseState && next_ + 3 < keys_.size()) {
+      event.kind = InputEvent::Kind::kMouse;
+      event.column = static_cast<uint8_t>(keys_[next_ + 1] / 8 + 1);
+      event.row = static_cast<uint8_t>(keys_[next_ + 2] / 8 + 1);
+      event.buttons = static_cast<uint8_t>(keys_[next_ + 3]);
+      next_ += 4;
+      return event;
+    }
     event.kind = InputEvent::Kind::kKey;
     event.key = keys_[next_++];
     return event;
@@ -94,6 +102,11 @@ int RunProgram(const std::string& tail) {
 }
 
 }  // namespace
+
+std::vector<uint16_t> Click(uint8_t column, uint8_t row, uint16_t buttons) {
+  uint16_t x = static_cast<uint16_t>((column - 1) * 8), y = static_cast<uint16_t>((row - 1) * 8);
+  return {kMouseState, x, y, buttons, kMouseState, x, y, 0};
+}
 
 HostRun RunOnPosix(const DosCase& run) {
   kintu::testing::TempDir directory;

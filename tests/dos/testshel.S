@@ -6,7 +6,9 @@
 //  - it feeds keys (KEYS.BIN: key codes as words) into the BIOS keyboard
 //    buffer from an INT 28h hook, one whenever the buffer is empty; the word
 //    FFFFh there takes a snapshot of the screen instead (appended to
-//    SNAPS.BIN); once the keys are used up and the program keeps waiting,
+//    SNAPS.BIN), and FFFEh with three more words (x and y in pixels,
+//    buttons) sets the state of a mouse driver of its own, which it puts
+//    on INT 33h for cases that have such words; once the keys are used up and the program keeps waiting,
 //    it feeds Esc and notes that the run got stuck;
 //  - it sets the clock to 5 December 2026, 12:00:00 and runs the program
 //    with INT 21h 4B00h (CMD.BIN: 80 bytes of the
@@ -55,6 +57,12 @@ times:          .long   0
 free_at_exec:   .word   0
 free_at_idle:   .word   0
 idle_seen:      .byte   0
+// The scripted mouse: its state as INT 33h function 3 reports it.
+mouse_x:        .word   0
+mouse_y:        .word   0
+mouse_buttons:  .word   0
+old33:          .long   0
+scripted_mouse: .byte   0
 
 exec_block:     .word   0               // environment: a copy of ours
                 .word   tail, 0         // command tail (segment set at run)
@@ -82,6 +90,26 @@ tail:           .fill   128, 1, 0
 // The interpreter's own INT 2Eh: nothing to run.
 int2e:
         iret
+
+// INT 33h of the scripted mouse: reset (a driver with three buttons),
+// state, and moving the pointer; everything else is taken and ignored.
+int33:
+        cmpw    $0, %ax
+        jne     1f
+        movw    $0xFFFF, %ax
+        movw    $3, %bx
+        iret
+1:      cmpw    $3, %ax
+        jne     2f
+        movw    %cs:mouse_buttons, %bx
+        movw    %cs:mouse_x, %cx
+        movw    %cs:mouse_y, %dx
+        iret
+2:      cmpw    $4, %ax
+        jne     3f
+        movw    %cx, %cs:mouse_x
+        movw    %dx, %cs:mouse_y
+3:      iret
 
 // INT 28h, which the program calls while it waits for a key.
 int28:
@@ -114,9 +142,19 @@ int28:
         shlw    $1, %si
         movw    keys(%si), %cx
         cmpw    $0xFFFF, %cx
-        jne     3f
+        jne     2f
         call    append_snapshot
         jmp     1b
+2:      cmpw    $0xFFFE, %cx
+        jne     3f
+        movw    keys + 2(%si), %ax      // a mouse state, one per wait
+        movw    %ax, mouse_x
+        movw    keys + 4(%si), %ax
+        movw    %ax, mouse_y
+        movw    keys + 6(%si), %ax
+        movw    %ax, mouse_buttons
+        addw    $3, key_index
+        jmp     8f
 3:      movb    $0x05, %ah              // store the key in the buffer
         int     $0x16
         jmp     8f
@@ -279,6 +317,15 @@ load_keys:
         jc      1f
         shrw    $1, %ax
         movw    %ax, key_count
+        movw    %ax, %cx                // scripted mouse states among them?
+        xorw    %si, %si
+2:      jcxz    1f
+        cmpw    $0xFFFE, keys(%si)
+        jne     3f
+        movb    $1, scripted_mouse
+3:      addw    $2, %si
+        decw    %cx
+        jmp     2b
 1:      ret
 
 main:
@@ -358,7 +405,16 @@ run_case:
         movw    $int2e, %dx
         int     $0x21
         call    hook_idle
-
+        cmpb    $0, scripted_mouse
+        je      1f
+        movw    $0x3533, %ax
+        int     $0x21
+        movw    %bx, old33
+        movw    %es, old33 + 2
+        movw    $0x2533, %ax
+        movw    $int33, %dx
+        int     $0x21
+1:
         movw    $2026, %cx              // the clock of the POSIX tests' runs:
         movw    $0x0C05, %dx            // 5 December 2026, 12:00:00
         movb    $0x2B, %ah
@@ -436,6 +492,14 @@ run_case:
         movw    $0x252E, %ax
         int     $0x21
         pop     %ds
+        cmpb    $0, scripted_mouse
+        je      1f
+        push    %ds
+        lds     old33, %dx
+        movw    $0x2533, %ax
+        int     $0x21
+        pop     %ds
+1:
 
         movw    $name_screen, %dx
         xorw    %cx, %cx
