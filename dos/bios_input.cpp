@@ -98,6 +98,8 @@ bool BiosInput::TakeMouseChange(InputEvent* event) {
 }
 
 InputEvent BiosInput::Wait(int32_t timeout_ms) {
+  // DOSBox does not fault on a stack overflow: every wait looks.
+  CheckMemory();
   MirrorInsertBit();
   uint32_t start = Ticks();
   for (;;) {

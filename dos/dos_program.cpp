@@ -102,7 +102,7 @@ void EndDosProgram(uint8_t exit_code) {
   }
   RemovePendingOutputFiles();
   SetVector(0x1B, g_program.old_break_vector);
-  if (!MemoryIntact()) FailHard("\r\nKINTU: stack overflow or null pointer write\r\n$");
+  CheckMemory();
   Exit(exit_code);
 }
 

@@ -64,4 +64,8 @@ bool MemoryIntact() {
   return __stack_guard == 0x4B494E54;
 }
 
+void CheckMemory() {
+  if (!MemoryIntact()) FailHard("\r\nKINTU: stack overflow or null pointer write\r\n$");
+}
+
 }  // namespace kintu::dos

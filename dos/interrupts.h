@@ -119,5 +119,7 @@ uint16_t PspSegment();
 [[noreturn]] void FailHard(const char* text);
 // The stack canary and the guard bytes at DS:0000 are whole.
 bool MemoryIntact();
+// Ends with a message and exit code 255 when they are not.
+void CheckMemory();
 
 }  // namespace kintu::dos
