@@ -24,14 +24,24 @@ void FailHard(const char* text) {
   Exit(255);
 }
 
+// String moves with 32-bit registers; the far side through FS as source, or
+// ES as destination for the move only.
 void CopyFromFar(uint16_t segment, uint16_t offset, void* to, uint16_t count) {
-  auto* d = static_cast<uint8_t*>(to);
-  for (uint16_t i = 0; i < count; ++i) d[i] = PeekByte(segment, static_cast<uint16_t>(offset + i));
+  uint32_t source = offset, length = count;
+  void* destination = to;
+  asm volatile("movw %[s], %%fs\n\taddr32 rep movsb %%fs:(%%esi), %%es:(%%edi)"
+               : "+S"(source), "+D"(destination), "+c"(length)
+               : [s] "r"(segment)
+               : "memory");
 }
 
 void CopyToFar(uint16_t segment, uint16_t offset, const void* from, uint16_t count) {
-  auto* s = static_cast<const uint8_t*>(from);
-  for (uint16_t i = 0; i < count; ++i) PokeByte(segment, static_cast<uint16_t>(offset + i), s[i]);
+  uint32_t destination = offset, length = count;
+  const void* source = from;
+  asm volatile("pushw %%es\n\tmovw %[s], %%es\n\taddr32 rep movsb\n\tpopw %%es"
+               : "+S"(source), "+D"(destination), "+c"(length)
+               : [s] "r"(segment)
+               : "memory");
 }
 
 uint32_t GetVector(uint8_t number) {
