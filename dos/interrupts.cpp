@@ -2,7 +2,7 @@
 
 extern "C" {
 extern uint16_t dos_psp_segment;
-extern uint32_t __stack_guard;
+extern uint32_t __stack_guard[4];
 extern uint32_t __null_guard[4];
 }
 
@@ -71,7 +71,10 @@ bool MemoryIntact() {
   for (uint32_t word : __null_guard) {
     if (word != 0x4B4E554C) return false;
   }
-  return __stack_guard == 0x4B494E54;
+  for (uint32_t word : __stack_guard) {
+    if (word != 0x4B494E54) return false;
+  }
+  return true;
 }
 
 void CheckMemory() {

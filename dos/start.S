@@ -35,8 +35,13 @@ _start:
         addr32 rep stosb
         movw    %bx, dos_psp_segment
 
-        // The canary at the stack's low end; checked at the end of the program.
-        movl    $0x4B494E54, __stack_guard
+        // The canary, 16 bytes at the stack's low end; checked at every wait
+        // and at the end of the program.
+        movl    $0x4B494E54, %eax
+        movl    %eax, __stack_guard
+        movl    %eax, __stack_guard + 4
+        movl    %eax, __stack_guard + 8
+        movl    %eax, __stack_guard + 12
 
         // Constructors of static objects, in link order.
         movl    $__init_array_start, %esi

@@ -91,6 +91,10 @@ std::vector<DosCase> AllCases(const std::string& posix_shortcut_file) {
   broken.name = "BREAK";
   broken.keys = Keys({Repeat(kKeyDown, 3), {kKeyEnter, kKeyCtrlBreak}});
   cases.push_back(broken);
+  DosCase overflow;
+  overflow.name = "OVERFLOW";
+  overflow.program = "C:\\OVERFLOW.EXE";
+  cases.push_back(overflow);
   DosCase missing = MenuCase("FATAL3", {}, " build");
   missing.environment = {"MDIR=NODIR\\MAIN"};
   cases.push_back(missing);
@@ -119,6 +123,7 @@ Runs RunAll() {
                                          &runs.shell, &runs.failure);
   for (size_t i = 0; i < dos.size(); ++i) runs.dos[runs.cases[i].name] = dos[i];
   for (const DosCase& run : runs.cases) {
+    if (run.program != DosCase().program) continue;  // a DOS program only
     DosCase posix = run;
     if (run.name == "READCFG" && runs.dos.count("BUILD")) {
       // The POSIX build reads the shortcut file KINTU.EXE wrote.
@@ -348,6 +353,14 @@ TEST_F(DosHost, FatalErrorsThreeAndFive) {
   }
   EXPECT_TRUE(said3);
   EXPECT_TRUE(said5);
+}
+
+// DOSBox does not fault on a stack overflow; the program's own check does.
+TEST_F(DosHost, StackOverflowIsCaughtByTheCanary) {
+  const HostRun& run = AllRuns().dos.at("OVERFLOW");
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.exit_code, 255);
+  EXPECT_EQ(run.standard_output, "\r\nKINTU: stack overflow or null pointer write\r\n");
 }
 
 // MENU.BAT under DOSBox's own shell, which does not own vector 2Eh: the menu

@@ -189,6 +189,7 @@ std::vector<HostRun> RunInDosBox(const std::vector<DosCase>& cases,
   WriteFile(drive + "/KINTU.EXE", ReadFile(std::string(KINTU_DOS_DIR) + "/KINTU.EXE"));
   WriteFile(drive + "/TESTSHEL.COM", ReadFile(std::string(KINTU_DOS_DIR) + "/TESTSHEL.COM"));
   WriteFile(drive + "/PICTURE.EXE", ReadFile(std::string(KINTU_DOS_DIR) + "/PICTURE.EXE"));
+  WriteFile(drive + "/OVERFLOW.EXE", ReadFile(std::string(KINTU_DOS_DIR) + "/OVERFLOW.EXE"));
   std::string batch;
   for (const DosCase& run : cases) {
     WriteCase(drive, run);

@@ -60,7 +60,7 @@ std::string ReadFile(const std::string& path);
 std::map<std::string, std::string> ReadDirectory(const std::string& directory);
 
 // Runs the cases in one DOSBox start, each in its own directory of drive C:
-// (which holds KINTU.EXE and PICTURE.EXE) with TESTSHEL.COM, then shell_commands (DOS commands, run by DOSBox's own
+// (which holds KINTU.EXE, PICTURE.EXE and OVERFLOW.EXE) with TESTSHEL.COM, then shell_commands (DOS commands, run by DOSBox's own
 // shell in C:\SHELL, which holds shell_files). Every file of C:\SHELL
 // afterwards is returned in shell_results.
 std::vector<HostRun> RunInDosBox(const std::vector<DosCase>& cases,
