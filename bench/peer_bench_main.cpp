@@ -69,7 +69,7 @@ void MeasureStarts(std::vector<ProgramResults>& results, int rounds) {
 void MeasureRest(std::vector<ProgramResults>& results, const Settings& settings, const std::string& work_dir) {
   for (ProgramResults& r : results) {
     // After its start KINTU's list is the same from a scan as from the file.
-    if (r.program.is_kintu && !r.program.from_shortcut_file) continue;
+    if ((r.program.is_kintu && !r.program.from_shortcut_file) || r.program.starts_only) continue;
     Progress("Down keys and idle: " + r.program.label);
     std::string error;
     r.keys = MeasureDownKeys(r.program, r.frame, settings.presses, &error);
@@ -80,13 +80,14 @@ void MeasureRest(std::vector<ProgramResults>& results, const Settings& settings,
   std::string valgrind = FindOnPath("valgrind");
   for (int round = 0; round < 2 && !valgrind.empty(); ++round) {
     for (ProgramResults& r : results) {
+      if (r.program.answers_keyboard_protocol) continue;  // the same start as from the shortcut file
       Progress("instructions: " + r.program.label);
       r.instructions.push_back(MeasureInstructions(r.program, r.frame, valgrind, work_dir));
     }
   }
   std::string strace = FindOnPath("strace");
   for (ProgramResults& r : results) {
-    if (r.program.is_kintu && !strace.empty()) r.opens = MeasureOpens(r.program, r.frame, strace, work_dir);
+    if (r.program.is_kintu && !r.program.starts_only && !strace.empty()) r.opens = MeasureOpens(r.program, r.frame, strace, work_dir);
   }
 }
 
@@ -104,11 +105,20 @@ int Run(const Settings& settings) {
     Progress("kintu-peer-bench: " + error);
     return 1;
   }
+  std::vector<Program> programs = PeerPrograms(fixture, settings.binary_dir);
+  programs.push_back(KintuWithKeyboardProtocol(fixture, settings.binary_dir));
+  std::string picture_file = fixture.Directory() + "/first-picture.bin";
+  programs.push_back(StaticPicture(settings.binary_dir, picture_file));
   std::vector<ProgramResults> results;
-  for (const Program& program : PeerPrograms(fixture, settings.binary_dir)) {
+  for (const Program& program : programs) {
     ProgramResults r;
     r.program = program;
     Progress("learning the settled picture: " + program.label);
+    if (program.label == "static picture" &&
+        !CaptureFirstPicture(results.front().program, results.front().frame, picture_file, &error)) {
+      Progress("kintu-peer-bench: the first picture: " + error);
+      return 1;
+    }
     if (!LearnFramePicture(program, &r.frame, &error)) {
       Progress("kintu-peer-bench: " + program.label + ": " + error);
       return 1;

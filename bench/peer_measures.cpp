@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -12,7 +13,8 @@ namespace kintu::bench {
 namespace {
 
 constexpr int kFrameTimeoutMs = 10000;
-constexpr const char kEscape[] = "\x1b";
+// KINTU's query for the keyboard protocol and the device attributes.
+constexpr const char kQueries[] = "\x1b[?u\x1b[c";
 
 bool Start(PtySession& session, const Program& program) {
   PtyOptions options;
@@ -30,16 +32,27 @@ std::string DownKey(const PtySession& session) {
   return application ? "\x1bOB" : "\x1b[B";
 }
 
-bool WaitForFrame(PtySession& session, const FramePicture& frame, int timeout_ms) {
-  return session.WaitFor([&frame](const PtySession& s) { return frame.ShownBy(s); }, timeout_ms);
+// Waits for the frame; a terminal with the keyboard protocol answers the
+// query as soon as it has come.
+bool WaitForFrame(PtySession& session, const Program& program, const FramePicture& frame, int timeout_ms) {
+  bool answered = !program.answers_keyboard_protocol;
+  return session.WaitFor(
+      [&](const PtySession& s) {
+        if (!answered && s.Output().find("\x1b[?u") != std::string::npos) {
+          session.Write("\x1b[?0u");
+          answered = true;
+        }
+        return frame.ShownBy(s);
+      },
+      timeout_ms);
 }
 
 // Starts, waits for the frame and a pause, and leaves with Esc.
 bool RunToEscape(PtySession& session, const Program& program, const FramePicture& frame,
                  int frame_timeout_ms, int end_timeout_ms) {
-  if (!Start(session, program) || !WaitForFrame(session, frame, frame_timeout_ms)) return false;
+  if (!Start(session, program) || !WaitForFrame(session, program, frame, frame_timeout_ms)) return false;
   WaitQuiet(session, 200, frame_timeout_ms);
-  session.Write(kEscape);
+  session.Write(program.escape_key);
   return WaitForEnd(session, NowNs(), end_timeout_ms) >= 0;
 }
 
@@ -62,22 +75,42 @@ bool LearnFramePicture(const Program& program, FramePicture* frame, std::string*
     *error += ":\n" + session.ScreenText();
     return false;
   }
-  session.Write(kEscape);
+  session.Write(program.escape_key);
   WaitForEnd(session, NowNs(), 5000);
   return true;
+}
+
+bool CaptureFirstPicture(const Program& program, const FramePicture& frame, const std::string& path,
+                         std::string* error) {
+  PtySession session;
+  if (!Start(session, program) || !WaitForFrame(session, program, frame, kFrameTimeoutMs)) {
+    *error = "no first frame";
+    return false;
+  }
+  std::string picture = session.Output();
+  for (size_t at = picture.find(kQueries); at != std::string::npos; at = picture.find(kQueries)) {
+    picture.erase(at, sizeof kQueries - 1);
+  }
+  session.Write(program.escape_key);
+  WaitForEnd(session, NowNs(), 5000);
+  FILE* file = std::fopen(path.c_str(), "wb");
+  bool written = file != nullptr && std::fwrite(picture.data(), 1, picture.size(), file) == picture.size();
+  if (file != nullptr && std::fclose(file) != 0) written = false;
+  if (!written) *error = "cannot write " + path;
+  return written;
 }
 
 StartRun MeasureStart(const Program& program, const FramePicture& frame) {
   StartRun run;
   PtySession session;
   int64_t start = NowNs();
-  if (!Start(session, program) || !WaitForFrame(session, frame, kFrameTimeoutMs)) return run;
+  if (!Start(session, program) || !WaitForFrame(session, program, frame, kFrameTimeoutMs)) return run;
   run.first_frame_ns = NowNs() - start;
   // Whatever the program does after its first frame is over before Esc.
   WaitQuiet(session, 200, 3000);
   run.peak_resident_kb = SampleProcess(session.Pid()).peak_resident_kb;
   int64_t typed = NowNs();
-  session.Write(kEscape);
+  session.Write(program.escape_key);
   run.escape_to_end_ns = WaitForEnd(session, typed, 10000);
   run.ok = run.escape_to_end_ns >= 0;
   return run;
@@ -103,7 +136,7 @@ bool DrawnCellChanged(const PtySession& session, const Picture& before, const Fr
 bool DownSeries(const Program& program, const FramePicture& frame, int presses,
                 std::vector<KeySample>* samples, std::string* error) {
   PtySession session;
-  if (!Start(session, program) || !WaitForFrame(session, frame, kFrameTimeoutMs)) {
+  if (!Start(session, program) || !WaitForFrame(session, program, frame, kFrameTimeoutMs)) {
     *error = "no first frame";
     return false;
   }
@@ -136,7 +169,7 @@ bool DownSeries(const Program& program, const FramePicture& frame, int presses,
     }
     samples->push_back(sample);
   }
-  session.Write(kEscape);
+  session.Write(program.escape_key);
   WaitForEnd(session, NowNs(), 5000);
   return true;
 }
@@ -155,7 +188,7 @@ std::vector<KeySample> MeasureDownKeys(const Program& program, const FramePictur
 IdleRun MeasureIdle(const Program& program, const FramePicture& frame, int seconds) {
   IdleRun run;
   PtySession session;
-  if (!Start(session, program) || !WaitForFrame(session, frame, kFrameTimeoutMs)) return run;
+  if (!Start(session, program) || !WaitForFrame(session, program, frame, kFrameTimeoutMs)) return run;
   WaitQuiet(session, 200, 3000);
   session.TakeOutput();
   ProcessSample before = SampleProcess(session.Pid());
@@ -178,7 +211,7 @@ IdleRun MeasureIdle(const Program& program, const FramePicture& frame, int secon
   run.cpu_ns = after.cpu_ns - before.cpu_ns;
   run.context_switches = after.context_switches - before.context_switches;
   run.ok = before.valid && after.valid;
-  session.Write(kEscape);
+  session.Write(program.escape_key);
   WaitForEnd(session, NowNs(), 5000);
   return run;
 }

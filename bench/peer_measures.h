@@ -15,6 +15,11 @@ namespace kintu::bench {
 // The settled picture of a program, from a start of its own.
 bool LearnFramePicture(const Program& program, FramePicture* frame, std::string* error);
 
+// Writes what the program sends up to its first complete frame into the
+// file, less its queries to the terminal: the static program's picture.
+bool CaptureFirstPicture(const Program& program, const FramePicture& frame, const std::string& path,
+                         std::string* error);
+
 struct StartRun {
   bool ok = false;
   int64_t first_frame_ns = 0;   // start to first complete frame

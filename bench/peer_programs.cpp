@@ -131,6 +131,24 @@ std::vector<Program> PeerPrograms(const MenuFixture& fixture, const std::string&
   return programs;
 }
 
+Program KintuWithKeyboardProtocol(const MenuFixture& fixture, const std::string& binary_dir) {
+  Program kintu = PeerPrograms(fixture, binary_dir).front();
+  kintu.label = "kintu (shortcut file, Esc told apart)";
+  kintu.starts_only = true;
+  kintu.answers_keyboard_protocol = true;
+  kintu.escape_key = "\x1b[27u";
+  return kintu;
+}
+
+Program StaticPicture(const std::string& binary_dir, const std::string& picture_file) {
+  Program program;
+  program.label = "static picture";
+  program.path = binary_dir + "/bench/kintu-static-picture";
+  program.args = {picture_file};
+  program.starts_only = true;
+  return program;
+}
+
 Program Wrapped(const Program& program, const std::string& wrapper,
                 const std::vector<std::string>& wrapper_args) {
   Program wrapped = program;

@@ -117,7 +117,10 @@ const ProgramResults* Find(const std::vector<ProgramResults>& results, bool kint
                            const char* label = nullptr) {
   for (const ProgramResults& r : results) {
     if (label != nullptr && r.program.label == label) return &r;
-    if (label == nullptr && r.program.is_kintu == kintu && r.program.from_shortcut_file == shortcut) return &r;
+    if (label == nullptr && !r.program.starts_only && r.program.is_kintu == kintu &&
+        r.program.from_shortcut_file == shortcut) {
+      return &r;
+    }
   }
   return nullptr;
 }
@@ -141,11 +144,31 @@ double PairedFrameRatio(const ProgramResults& kintu, const ProgramResults& peer)
   return Median(ratios);
 }
 
+// The programs measured for their starts alone beside KINTU's start from
+// the shortcut file.
+void AppendStartsOnly(const std::vector<ProgramResults>& results, const std::vector<Figure>& figures,
+                      std::ostringstream& out) {
+  std::vector<const ProgramResults*> columns = {Find(results, true, true)};
+  for (const ProgramResults& r : results) {
+    if (r.program.starts_only) columns.push_back(&r);
+  }
+  if (columns.front() == nullptr || columns.size() == 1) return;
+  out << "\n| figure";
+  for (const ProgramResults* r : columns) out << " | " << r->program.label;
+  out << " |\n|---";
+  for (size_t i = 0; i < columns.size(); ++i) out << "|---";
+  out << "|\n";
+  for (size_t f = 0; f < 3; ++f) {  // first frame, instructions, Esc to end
+    out << "| " << figures[f].name;
+    for (const ProgramResults* r : columns) out << " | " << Fixed(Value(r, figures[f]), figures[f].digits);
+    out << " |\n";
+  }
+}
+
 std::string Verdict(bool holds) { return holds ? "holds" : "**missed**"; }
 
 void AppendTargets(const std::vector<ProgramResults>& results, std::ostringstream& out) {
   const ProgramResults* shortcut = Find(results, true, true);
-  const ProgramResults* scan = Find(results, true, false);
   const ProgramResults* dialog = Find(results, false, false, "dialog");
   const ProgramResults* whiptail = Find(results, false, false, "whiptail");
   if (shortcut == nullptr) return;
@@ -162,11 +185,28 @@ void AppendTargets(const std::vector<ProgramResults>& results, std::ostringstrea
     out << "| instructions to first frame and end at most half of dialog's | " << Fixed(ratio, 2)
         << "× dialog | " << Verdict(ratio <= 0.5) << " |\n";
   }
-  for (const ProgramResults* r : {shortcut, scan}) {
-    if (r == nullptr) continue;
-    out << "| Esc ends " << r->program.label << " within 100 ms | median " << Fixed(EscapeMs(*r), 1)
-        << " ms, slowest " << Fixed(SlowestEscapeMs(*r), 1) << " ms | " << Verdict(EscapeMs(*r) <= 100)
+  const ProgramResults* floor = Find(results, false, false, "static picture");
+  // The start's targets are those of the start from the shortcut file.
+  for (const ProgramResults* r : {shortcut}) {
+    out << "| instructions of " << r->program.label << ", start to end on Esc, at most 1.5 million | "
+        << Fixed(Instructions(*r), 2) << " million | " << Verdict(Instructions(*r) <= 1.5) << " |\n";
+    if (floor != nullptr) {
+      double paired = PairedFrameRatio(*r, *floor);
+      out << "| first frame of " << r->program.label << " within 1.6× the static picture's | "
+          << Fixed(FirstFrameMs(*r), 2) << " ms vs " << Fixed(FirstFrameMs(*floor), 2) << " ms; paired ratio "
+          << Fixed(paired, 2) << " | " << Verdict(paired <= 1.6) << " |\n";
+    }
+    out << "| Esc ends " << r->program.label << " within 50 ms | median " << Fixed(EscapeMs(*r), 1)
+        << " ms, slowest " << Fixed(SlowestEscapeMs(*r), 1) << " ms | " << Verdict(SlowestEscapeMs(*r) <= 50)
         << " |\n";
+  }
+  const ProgramResults* told_apart = Find(results, true, true, "kintu (shortcut file, Esc told apart)");
+  if (told_apart != nullptr && floor != nullptr) {
+    // No wait: Esc ends it as soon as the static program ends at its key.
+    double waited = EscapeMs(*told_apart) - EscapeMs(*floor);
+    out << "| no Esc wait where the terminal tells Esc apart (Esc to end less the static program's) | "
+        << Fixed(EscapeMs(*told_apart), 1) << " ms − " << Fixed(EscapeMs(*floor), 1) << " ms = "
+        << Fixed(waited, 1) << " ms | " << Verdict(waited < 5) << " |\n";
   }
   if (dialog != nullptr) {
     out << "| bytes per Down key at most dialog's | " << Fixed(DownBytes(*shortcut), 0) << " vs "
@@ -242,6 +282,7 @@ std::string FormatReport(const std::vector<ProgramResults>& results, const RunCo
   }
   out << "| menu files opened at a start | " << (shortcut ? OpensText(*shortcut) : "—") << " | | | "
       << (scan ? OpensText(*scan) : "—") << " | | | — | — |\n";
+  AppendStartsOnly(results, figures, out);
   AppendTargets(results, out);
   return out.str();
 }

@@ -215,7 +215,9 @@ void ShowInfoWindow(uint16_t choice) {
   DiscardEarlierInput();
   for (;;) {
     ShowClock();
-    if (ButtonDown() || KeyWaiting()) break;
+    // The look for a key takes in what has arrived, a press among it: the
+    // buttons are asked after it.
+    if (KeyWaiting() || ButtonDown()) break;
     IdleCall();  // blocks until input or the next second: the clock goes on
   }
   DiscardInput();

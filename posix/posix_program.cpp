@@ -39,6 +39,8 @@ struct SavedTerminal {
   termios modes{};
   char restore[512] = {};
   size_t restore_length = 0;
+  // Set while the keyboard protocol is pushed; then it is popped as well.
+  volatile sig_atomic_t keyboard_protocol = 0;
 };
 
 // The program's hold on the terminal: its profile, the backends and the
@@ -87,12 +89,17 @@ void PrepareSavedTerminal(SavedTerminal* saved, const TerminalProfile& profile) 
   Append(saved->restore, sizeof saved->restore, &saved->restore_length, restore);
 }
 
+// Gives the terminal its modes back; safe in a signal handler.
+void GiveBackTerminal(SavedTerminal& saved) {
+  if (saved.keyboard_protocol) WriteAllRaw(STDOUT_FILENO, kKeyboardProtocolPop, sizeof kKeyboardProtocolPop - 1);
+  WriteAllRaw(STDOUT_FILENO, saved.restore, saved.restore_length);
+  tcsetattr(STDIN_FILENO, TCSADRAIN, &saved.modes);
+}
+
 void HandleEndSignal(int) {
   // A shortcut file being rebuilt stays as it was, without the new one beside it.
   RemovePendingOutputFiles();
-  SavedTerminal& saved = Program().saved;
-  WriteAllRaw(STDOUT_FILENO, saved.restore, saved.restore_length);
-  tcsetattr(STDIN_FILENO, TCSADRAIN, &saved.modes);
+  GiveBackTerminal(Program().saved);
   _exit(0);
 }
 
@@ -112,8 +119,7 @@ void SetHandler(int signal_number, void (*handler)(int));
 void HandleStop(int) {
   int saved_errno = errno;
   TerminalProgram& program = Program();
-  WriteAllRaw(STDOUT_FILENO, program.saved.restore, program.saved.restore_length);
-  tcsetattr(STDIN_FILENO, TCSADRAIN, &program.saved.modes);
+  GiveBackTerminal(program.saved);
   signal(SIGTSTP, SIG_DFL);
   sigset_t stop;
   sigemptyset(&stop);
@@ -242,13 +248,10 @@ bool StartTerminal() {
   int columns, rows;
   TerminalSize(&columns, &rows);
   program.output = new (program.output_room) TerminalOutput(STDOUT_FILENO, program.profile, columns, rows);
-  program.input = new (program.input_room)
-      TerminalInput(STDIN_FILENO, STDOUT_FILENO, program.profile, program.wake[0], OnWake);
+  program.input = new (program.input_room) TerminalInput(
+      STDIN_FILENO, STDOUT_FILENO, program.profile, program.wake[0], OnWake, &program.saved.keyboard_protocol);
   program.started = true;
-  if (!program.input->Ready()) {
-    RestoreTerminal();
-    return false;
-  }
+  program.input->QueryKeyboardProtocol();
   Backends backends;
   backends.display = program.output;
   backends.input = program.input;

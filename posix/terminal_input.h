@@ -1,95 +1,95 @@
-// Keys and mouse reports from a real terminal, decoded by libtermkey from
-// the terminal's terminfo entry and turned into PC key codes and absolute
-// mouse events.
+// Keys and mouse reports from a real terminal: a thin loop that waits on the
+// terminal with poll, feeds what it reads to the input decoder and tells the
+// decoder the time.
+//
+// At its start it asks the terminal for its keyboard-protocol flags (and
+// its device attributes, which every terminal answers, so that the answer
+// is known to be complete). A terminal that answers the first gets the
+// progressive keyboard protocol's disambiguation (CSI > 1 u): Esc then
+// arrives as a sequence of its own, so that it needs no wait; the protocol
+// is popped again (CSI < u) whenever the terminal is given back. Nothing
+// waits for the answers: they are decoded when they come.
 #pragma once
 
-#include <termkey.h>
-
-#include <chrono>
+#include <csignal>
 #include <cstdint>
 
-#include "posix/terminal_profile.h"
 #include "textscreen/backend.h"
-#include "textscreen/sequence_guard.h"
+#include "posix/input_decoder.h"
+#include "posix/terminal_profile.h"
 
 namespace kintu {
 
-// The PC key code of one decoded key; false for keys a PC keyboard has no
-// code for, and for characters code page 437 lacks. high_bytes maps the
-// bytes 80h-FFh of a terminal that is not UTF-8 (nullptr: UTF-8, where the
-// key's code point is Unicode).
-bool PcKeyCode(const TermKeyKey& key, const uint8_t* high_bytes, uint16_t* code);
-// The PC key codes (0 to 2) of a key that may carry Alt: Alt with a letter
-// is the letter's Alt code; with any other key the Esc that the terminal
-// sent in front of it, then the key.
-int PcKeyCodes(const TermKeyKey& key, const uint8_t* high_bytes, uint16_t codes[2]);
-
-// One mouse report: updates the buttons held and gives the event, false for
-// reports that change nothing a program sees (the wheel).
-bool MouseInputEvent(TermKeyMouseEvent event, int button, int line, int column,
-                     uint8_t* buttons, InputEvent* out);
+// The decoder's setup for a terminal (it points into the profile).
+DecoderSetup DecoderSetupFor(const TerminalProfile& profile);
 
 // Called with each byte that arrives on the wake descriptor.
 using WakeFunction = void (*)(char byte);
 
 class TerminalInput final : public InputSource {
  public:
-  // Reads from input_fd; mouse reports are asked for on output_fd. The wake
-  // descriptor (-1: none) lets signal handlers interrupt a wait.
+  // Reads from input_fd; requests go to output_fd. The wake descriptor
+  // (-1: none) lets signal handlers interrupt a wait. protocol_flag (may be
+  // nullptr) is set while the keyboard protocol is pushed, for the signal
+  // handlers that give the terminal back.
   TerminalInput(int input_fd, int output_fd, const TerminalProfile& profile, int wake_fd,
-                WakeFunction on_wake);
+                WakeFunction on_wake, volatile sig_atomic_t* protocol_flag = nullptr);
   ~TerminalInput();
   TerminalInput(const TerminalInput&) = delete;
   TerminalInput& operator=(const TerminalInput&) = delete;
 
-  // False when libtermkey could not be set up.
-  bool Ready() const { return termkey_ != nullptr; }
-
   InputEvent Wait(int32_t timeout_ms) override;
   bool MousePresent() override { return mouse_present_; }
   void EnableMouseReports() override;
+  bool KeyBegun() override { return decoder_.KeyBegun(); }
 
-  // How long a lone Esc waits for the rest of a sequence (50 ms: well
-  // inside the 100 ms within which Esc must count, so Esc ends the menu
-  // at once, and long enough for a sequence split by a local terminal).
-  void SetEscapeWait(int milliseconds) { escape_wait_ms_ = milliseconds; }
+  // How long a begun sequence waits for its rest before it counts as it
+  // stands (a lone Esc): 50 ms, well inside the 100 ms within which Esc
+  // must count, and long enough for a sequence split by a local terminal.
+  void SetEscapeWait(int milliseconds) { decoder_.SetEscapeWait(milliseconds); }
 
-  // Stops decoding and asks the terminal for no more reports.
+  // Asks the terminal for its keyboard protocol (see above).
+  void QueryKeyboardProtocol();
+  bool KeyboardProtocolOn() const { return protocol_on_; }
+
+  // Gives the terminal back: no more mouse reports, the keyboard protocol
+  // popped; an answer still on its way is waited for briefly, so that it
+  // does not reach the shell.
   void Stop();
-  // After the program was stopped from outside: the terminal's keypad mode
-  // and the mouse reports again.
+  // After the program was stopped from outside: keypad mode, mouse reports
+  // and the keyboard protocol again.
   void Resume();
 
  private:
-  // The next event termkey holds; the result tells whether it needs more
-  // bytes (AGAIN: a sequence has begun) or has nothing (NONE).
-  TermKeyResult NextEvent(InputEvent* event, bool force);
-  // The time a begun sequence may still wait for its rest; -1 when none
-  // has begun.
-  int EscapeTimeLeft(TermKeyResult result);
-  // Blocks until input or a wake arrives (true) or the time is up.
+  // Feeds the bytes read to the decoder and takes its next event.
+  bool TakeEvent(InputEvent* event);
+  // Blocks until input or a wake arrives (true) or the time is up; reads.
   bool BlockForInput(int timeout_ms);
-  // Reads what the terminal sent and hands it to termkey through the guard.
   void ReadInput();
+  void HandleWake();
+  void WriteControl(const char* bytes);
+  void TakeAnswers();
 
-  TermKey* termkey_ = nullptr;
-  SequenceGuard guard_;
+  InputDecoder decoder_;
+  int input_fd_;
   int output_fd_;
   int wake_fd_;
   WakeFunction on_wake_;
   const TerminalProfile& profile_;
+  volatile sig_atomic_t* protocol_flag_;
   bool mouse_present_ = false;
   bool mouse_enabled_ = false;
   bool closed_ = false;
-  uint8_t buttons_ = 0;
-  bool holding_key_ = false;  // the second key of an Esc-prefixed one
-  uint16_t held_key_ = 0;
-  int escape_wait_ms_ = 50;
-  bool partial_pending_ = false;
-  std::chrono::steady_clock::time_point partial_since_;
+  bool query_pending_ = false;
+  bool protocol_on_ = false;
+  bool stopped_ = false;  // given back for good: nothing is pushed again
+  uint8_t buffer_[512] = {};
+  size_t buffer_start_ = 0;
+  size_t buffer_end_ = 0;
 };
 
-// What turns the mouse reports off again.
+// What turns the mouse reports off again, and the keyboard protocol.
 constexpr char kMouseReportsOff[] = "\x1b[?1006l\x1b[?1003l";
+constexpr char kKeyboardProtocolPop[] = "\x1b[<u";
 
 }  // namespace kintu

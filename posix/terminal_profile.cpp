@@ -243,8 +243,9 @@ bool LoadTerminalProfile(const char* term, TerminalProfile* profile) {
       return false;
     }
     profile->last_cell_scrolls = tigetflag("am") > 0 && tigetflag("xenl") <= 0;
-    char* mouse = tigetstr("kmous");
+    const char* mouse = key_mouse;  // read in place: a lookup by name costs a search
     profile->has_mouse = mouse != nullptr && mouse != reinterpret_cast<char*>(-1) && *mouse != '\0';
+    ReadTerminfoKeyStrings(&profile->key_strings);
   }
   // An unknown terminal type: the ANSI sequences that nearly every terminal understands.
   profile->move_cursor = known ? Capability("cup", "") : "\x1b[%i%p1%d;%p2%dH";

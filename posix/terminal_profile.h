@@ -14,6 +14,8 @@
 #include <cstdint>
 #include <string>
 
+#include "posix/terminal_keys.h"
+
 namespace kintu {
 
 struct TerminalProfile {
@@ -25,7 +27,7 @@ struct TerminalProfile {
   std::string reset_attributes;  // sgr0
   std::string set_cursor_style;        // Ss (DECSCUSR), empty when unknown
   std::string reset_cursor_style;  // Se
-  std::string keypad_on;         // smkx, as termkey sends it at its start
+  std::string keypad_on;         // smkx, sent when input starts
   std::string keypad_off;        // rmkx, sent when the program ends
   std::string wrap_off;    // rmam
   std::string wrap_on;     // smam
@@ -62,6 +64,8 @@ struct TerminalProfile {
   // Code page 437 byte of each byte 80h-FFh typed on a terminal that is not
   // UTF-8; 0 when the code page has no such character.
   uint8_t typed_high_byte[128] = {};
+  // The key strings of the terminfo entry (none for an unknown type).
+  KeyStrings key_strings;
 };
 
 // Reads the capabilities of the terminal type (nullptr: $TERM) from

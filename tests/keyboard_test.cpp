@@ -183,9 +183,9 @@ TEST_F(MouseTest, ButtonCombinationsBecomePseudoKeysAtRelease) {
 
 TEST_F(MouseTest, ButtonDownFollowsTheLastEventAndTakeButtonWaitsForRelease) {
   backend_.PushMouse(3, 8, kLeftButton);
-  backend_.PushText("k");
   backend_.PushMouse(4, 8, kLeftButton | kRightButton);
   backend_.PushMouse(4, 8, 0);
+  backend_.PushText("k");
   EXPECT_FALSE(KeyWaiting());  // stopped at the press
   EXPECT_TRUE(ButtonDown());
   EXPECT_EQ(TakeButton(), kMouseLeftRight);
@@ -194,7 +194,32 @@ TEST_F(MouseTest, ButtonDownFollowsTheLastEventAndTakeButtonWaitsForRelease) {
   ButtonPressCell(&column, &row);
   EXPECT_EQ(column, 3);
   EXPECT_EQ(row, 8);
-  EXPECT_EQ(GetKeyOrButton(), KeyCodeOfCharacter('k'));  // the key typed meanwhile stays
+  EXPECT_EQ(GetKeyOrButton(), KeyCodeOfCharacter('k'));
+}
+
+// A press whose release never comes (a lost report, a terminal that sends
+// presses only) must not hold the keyboard: a key ends the hold, without a
+// combination, and is read as the key.
+TEST_F(MouseTest, KeyWhileAButtonIsHeldEndsTheHoldAndCounts) {
+  backend_.PushMouse(3, 8, kLeftButton);
+  backend_.PushKey(kKeyEscape);
+  EXPECT_EQ(GetKeyOrButton(), kKeyEscape);
+  EXPECT_FALSE(ButtonDown());
+  // The hold is over for good: its late release changes nothing, and the
+  // next click counts from its own press.
+  backend_.PushMouse(3, 8, 0);
+  backend_.PushClick(5, 9, kRightButton);
+  EXPECT_EQ(GetKeyOrButton(), kMouseRight);
+  uint8_t column = 0, row = 0;
+  ButtonPressCell(&column, &row);
+  EXPECT_EQ(column, 5);
+  EXPECT_EQ(row, 9);
+  // Keys typed behind a press alone: every one arrives, none is eaten.
+  backend_.PushMouse(7, 7, kLeftButton);
+  backend_.PushText("ab");
+  EXPECT_EQ(TakeButton(), 0);
+  EXPECT_EQ(GetKeyOrButton(), KeyCodeOfCharacter('a'));
+  EXPECT_EQ(GetKeyOrButton(), KeyCodeOfCharacter('b'));
 }
 
 TEST_F(MouseTest, PointerIsClampedIntoItsLimitAndReportedRelativeToIt) {

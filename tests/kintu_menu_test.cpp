@@ -416,7 +416,7 @@ TEST_P(KintuMenuTest, CtrlCWhileTheEntryIsPreparedBringsTheMenuBack) {
 // puts back the modes it saw at the start and shows the cursor again.
 TEST_P(KintuMenuTest, KilledMenuLeavesTheTerminalAsItWas) {
   menu_.Write("M01.BAT", "REM First Does_nothing\r\n");
-  ASSERT_NO_FATAL_FAILURE(StartMenu("M"));
+  ASSERT_NO_FATAL_FAILURE(StartMenu("M", {"KINTU_NOMOUSE"}));
   ASSERT_FALSE(SameTerminalModes(session_.TermiosAtStart(), session_.TermiosNow()));
   ASSERT_FALSE(session_.CursorVisible());
   pid_t menu = session_.SessionProcess("kintu");
@@ -427,6 +427,11 @@ TEST_P(KintuMenuTest, KilledMenuLeavesTheTerminalAsItWas) {
   EXPECT_EQ(session_.ExitCode(), 128 + SIGKILL);
   EXPECT_TRUE(SameTerminalModes(session_.TermiosAtStart(), session_.TermiosNow()));
   EXPECT_TRUE(session_.CursorVisible());
+  // Mouse reports, asked for by the killed menu, are switched off again.
+  const std::string output = session_.Output();
+  const size_t reports_on = output.rfind("\x1b[?1003h");
+  ASSERT_NE(reports_on, std::string::npos);
+  EXPECT_NE(output.find("\x1b[?1003l", reports_on), std::string::npos);
   EXPECT_EQ(EntryCount(tmp_.path()), 0u);
 }
 

@@ -43,6 +43,10 @@ class InputSource {
   virtual bool MousePresent() = 0;
   // Asks the device for button and motion reports from now on.
   virtual void EnableMouseReports() = 0;
+  // The bytes of a key have begun to arrive and the key will be there
+  // within the wait for the rest of a sequence: for the keyboard layer, a
+  // key is waiting.
+  virtual bool KeyBegun() { return false; }
 
  protected:
   ~InputSource() = default;

@@ -117,7 +117,9 @@ bool KeyWaiting() {
     InputEvent event = input->Wait(0);
     if (event.kind == InputEvent::Kind::kNone || HandleEvent(event)) break;
   }
-  return k.count > 0;
+  // A key whose sequence has begun is typed already: its code follows at
+  // once, as the second code of a key does.
+  return k.count > 0 || input->KeyBegun();
 }
 
 uint16_t GetKeyCode() {

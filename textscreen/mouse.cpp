@@ -89,6 +89,14 @@ uint16_t TakeButton() {
     WaitForInput();
   }
   while (ButtonDown()) {
+    // A key while buttons are held: their release was lost (or the terminal
+    // reports presses only). The buttons count as up and the combination as
+    // abandoned, so that the key is read as a key.
+    if (KeyWaiting()) {
+      Mouse().buttons = 0;
+      return 0;
+    }
+    if (!ButtonDown()) break;  // the look took in the release
     CallIdleHook();
     WaitForInput();
   }
@@ -100,7 +108,11 @@ uint16_t GetKeyOrButton() {
   for (;;) {
     CallIdleHook();
     if (KeyWaiting()) return GetKeyCode();
-    if (ButtonDown()) return TakeButton();
+    if (ButtonDown()) {
+      uint16_t button = TakeButton();
+      if (button != 0) return button;
+      continue;  // abandoned for a key
+    }
     WaitForInput();
   }
 }

@@ -16,7 +16,9 @@ void EnableButtonEvents();
 // The last mouse event left at least one button down.
 bool ButtonDown();
 // Waits for a button press, follows the combination until all its buttons
-// are released and returns its pseudo key (kMouseLeft ...).
+// are released and returns its pseudo key (kMouseLeft ...). A key typed
+// while buttons are held ends the combination without one: 0, the buttons
+// count as released and the key stays waiting.
 uint16_t TakeButton();
 // Polls until a key is waiting or a button is down (idle hook on every poll,
 // idle call when neither); a key's code, or a button combination's pseudo key
