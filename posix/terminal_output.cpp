@@ -19,6 +19,20 @@ constexpr int kBlockStyle = 1;
 // by sending the unchanged cells between them again, shorter than a move.
 constexpr int kLongestResentGap = 4;
 
+// terminfo's cup of ANSI terminals: ESC [ row ; column H, counted from 1.
+constexpr const char* kAnsiMoveCursor = "\x1b[%i%p1%d;%p2%dH";
+
+// The decimal digits of a row or column number (1 to 3 digits).
+void AppendNumber(std::string* out, int value) {
+  char digits[12];
+  int count = 0;
+  do {
+    digits[count++] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value > 0);
+  while (count > 0) out->push_back(digits[--count]);
+}
+
 }  // namespace
 
 std::string AttributeSgr(uint8_t attribute, int colours) {
@@ -61,7 +75,8 @@ uint8_t PointerAttribute(uint8_t attribute) {
 }
 
 TerminalOutput::TerminalOutput(int fd, const TerminalProfile& profile, int columns, int rows)
-    : fd_(fd), profile_(profile), columns_(columns), rows_(rows) {
+    : fd_(fd), profile_(profile), columns_(columns), rows_(rows),
+      ansi_moves_(profile.move_cursor == kAnsiMoveCursor) {
   out_.reserve(32 * 1024);
 }
 
@@ -124,8 +139,9 @@ void TerminalOutput::DrawCells(const Screen& shown) {
 void TerminalOutput::PutCharacter(int row, int column, const Cell& cell) {
   bool last_cell = row == rows_ && column == columns_;
   if (last_cell && profile_.last_cell_scrolls && profile_.wrap_off.empty()) return;
-  MoveTo(row, column);
-  SetAttribute(cell.attribute);
+  // Most cells follow the last one in its colours: the calls are skipped.
+  if (pen_row_ != row || pen_column_ != column) MoveTo(row, column);
+  if (attribute_ != cell.attribute) SetAttribute(cell.attribute);
   if (last_cell && profile_.last_cell_scrolls) out_ += profile_.wrap_off;
   bool hidden = profile_.colours == 0 && (cell.attribute & 0x0F) == (cell.attribute >> 4 & 0x07);
   uint8_t character = hidden ? ' ' : cell.character;
@@ -140,7 +156,16 @@ void TerminalOutput::PutCharacter(int row, int column, const Cell& cell) {
 
 void TerminalOutput::MoveTo(int row, int column) {
   if (pen_row_ == row && pen_column_ == column) return;
-  out_ += FormatControl(profile_.move_cursor, row - 1, column - 1);
+  if (ansi_moves_) {
+    // The bytes tiparm would make of the ANSI cup, without its cost at each move.
+    out_ += "\x1b[";
+    AppendNumber(&out_, row);
+    out_ += ';';
+    AppendNumber(&out_, column);
+    out_ += 'H';
+  } else {
+    out_ += FormatControl(profile_.move_cursor, row - 1, column - 1);
+  }
   pen_row_ = row;
   pen_column_ = column;
 }

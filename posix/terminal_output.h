@@ -54,6 +54,9 @@ class TerminalOutput final : public Display {
   const TerminalProfile& profile_;
   int columns_;
   int rows_;
+  // The profile's cup is the ANSI one: moves are formatted here, not by
+  // terminfo (as the profile's cup was when the display was made).
+  bool ansi_moves_;
   bool repaint_ = true;  // the terminal's cells are unknown
   bool failed_ = false;
   Screen sent_{};

@@ -174,18 +174,45 @@ int PaletteColours() {
 
 std::string AnsiSgr(int code) { return "\x1b[" + std::to_string(code) + "m"; }
 
+// setaf and setab as nearly every terminfo entry has them, and the colours
+// (from 0 on) for which each gives the ANSI SGR codes, as tiparm makes them.
+struct ColourForm {
+  bool foreground;
+  const char* form;
+  int ansi_colours;
+};
+constexpr ColourForm kColourForms[] = {
+    // xterm-256color and the like
+    {true, "\x1b[%?%p1%{8}%<%t3%p1%d%e%p1%{16}%<%t9%p1%{8}%-%d%e38;5;%p1%d%;m", 16},
+    {false, "\x1b[%?%p1%{8}%<%t4%p1%d%e%p1%{16}%<%t10%p1%{8}%-%d%e48;5;%p1%d%;m", 8},
+    // xterm, linux, screen: eight colours
+    {true, "\x1b[3%p1%dm", 8},
+    {false, "\x1b[4%p1%dm", 8},
+    // what an unknown terminal type is given
+    {true, "\x1b[%?%p1%{8}%<%t3%p1%d%e9%p1%{8}%-%d%;m", 16},
+};
+
+// setaf (foreground) or setab gives the ANSI SGR codes for the first
+// `colours` colours. A known form is taken as it is; another is formatted
+// for each colour (tiparm costs a few thousand instructions a call).
+bool AnsiColours(const std::string& form, bool foreground, int colours) {
+  for (const ColourForm& known : kColourForms) {
+    if (known.foreground == foreground && known.ansi_colours >= colours && form == known.form) return true;
+  }
+  for (int n = 0; n < colours; ++n) {
+    int code = foreground ? (n < 8 ? 30 + n : 90 + n - 8) : 40 + n;
+    if (FormatControl(form, n) != AnsiSgr(code)) return false;
+  }
+  return true;
+}
+
 // The strings the picture needs are the ANSI SGR codes.
 bool AnsiAttributes(const TerminalProfile& profile) {
   if (profile.blink != AnsiSgr(5)) return false;
   if (profile.colours == 0) return profile.reverse == AnsiSgr(7) && profile.bold == AnsiSgr(1);
   if (profile.colours == 8 && profile.bold != AnsiSgr(1)) return false;
-  for (int n = 0; n < profile.colours; ++n) {
-    if (FormatControl(profile.foreground_colour, n) != AnsiSgr(n < 8 ? 30 + n : 90 + n - 8)) return false;
-  }
-  for (int n = 0; n < 8; ++n) {
-    if (FormatControl(profile.background_colour, n) != AnsiSgr(40 + n)) return false;
-  }
-  return true;
+  return AnsiColours(profile.foreground_colour, true, profile.colours) &&
+         AnsiColours(profile.background_colour, false, 8);
 }
 
 // Colours and attributes from terminfo, as the picture uses them.

@@ -57,7 +57,8 @@ Screen AllCharactersScreen() {
 // terminfo entries of terminals that no system describes, compiled once
 // into a directory of their own: one that sets colours by number
 // (38;5;n, not the ANSI codes), with padding and the VT100's shifted line
-// drawing; one with direct colour; one with two colours.
+// drawing; one with direct colour; one with two colours; one that moves the
+// cursor with another sequence than the ANSI cup.
 const std::string& TestTerminfo() {
   static testing::TempDir dir;
   static const bool made = [] {
@@ -75,7 +76,9 @@ const std::string& TestTerminfo() {
               "\tsetaf=\\E[%?%p1%{8}%<%t3%p1%d%e38:2::%p1%{65536}%/%d:%p1%{256}%/%{255}%&%d:%p1%{255}%&%d%;m,\n"
               "\tuse=kintu-indexed,\n"
               "kintu-two-colours|two colours,\n"
-              "\tcolors#2, use=kintu-indexed,\n");
+              "\tcolors#2, use=kintu-indexed,\n"
+              "kintu-hvp|cursor moved by HVP,\n"
+              "\tcup=\\E[%i%p1%d;%p2%df, use=kintu-indexed,\n");
     std::string command = "tic -x -o '" + dir.path() + "' '" + dir.File("entries.src") + "'";
     return std::system(command.c_str()) == 0;
   }();
@@ -216,6 +219,34 @@ TEST(TerminalOutputTest, SecondPictureSendsOnlyTheChangedCells) {
                     "\x1b[1;1H\x1b[?12l\x1b[?25h");
 }
 
+TEST(TerminalOutputTest, CursorMovesAreTerminfosOwnWhereItsCupIsNotTheAnsiOne) {
+  struct Case {
+    const char* term;
+    const char* move_to_10_40;
+    const char* move_to_20_1;
+    const char* cursor_at_5_7;
+  };
+  for (Case c : {Case{"xterm-256color", "\x1b[10;40H", "\x1b[20;1H", "\x1b[5;7H"},
+                 Case{"kintu-indexed", "\x1b[10;40H", "\x1b[20;1H", "\x1b[5;7H"},  // cup with padding
+                 Case{"kintu-hvp", "\x1b[10;40f", "\x1b[20;1f", "\x1b[5;7f"}}) {
+    SCOPED_TRACE(c.term);
+    PipeDisplay display(80, 25, c.term);
+    Screen screen;
+    display.Present(screen);
+    screen.At(10, 40) = {'X', 0x1F};
+    screen.At(20, 1) = {'Z', 0x07};
+    CursorState cursor;
+    cursor.row = 5;
+    cursor.column = 7;
+    std::string bytes = display.Present(screen, cursor);
+    size_t x = bytes.find(c.move_to_10_40), z = bytes.find(c.move_to_20_1), at = bytes.find(c.cursor_at_5_7);
+    ASSERT_NE(x, std::string::npos) << bytes;
+    EXPECT_NE(z, std::string::npos) << bytes;
+    EXPECT_NE(at, std::string::npos) << bytes;
+    EXPECT_TRUE(x < z && z < at) << bytes;
+  }
+}
+
 TEST(TerminalOutputTest, ColoursAndAttributesComeFromTerminfoWithoutPadding) {
   struct Case {
     const char* term;
@@ -279,7 +310,8 @@ TEST(TerminalOutputTest, RandomChangesLeaveTheTerminalShowingTheLastPicture) {
   };
   const uint8_t drawn[] = {'A', 0xC9, 'z', 0xCD, 0xB3, 0xB1, 0xDA, 0x82, ' '};
   const uint8_t shown[] = {'A', 0xDA, 'z', 0xC4, 0xB3, 0xB1, 0xDA, '?', ' '};
-  for (Case c : {Case{"xterm-256color", "C.UTF-8"}, Case{"xterm-256color", "C"}, Case{"kintu-indexed", "C"}}) {
+  for (Case c : {Case{"xterm-256color", "C.UTF-8"}, Case{"xterm-256color", "C"}, Case{"kintu-indexed", "C"},
+                 Case{"kintu-hvp", "C.UTF-8"}}) {
     bool utf8 = std::string(c.locale) == "C.UTF-8";
     auto picture = [&](int step, Screen* screen, bool as_shown) {
       std::mt19937 random(static_cast<unsigned>(step));

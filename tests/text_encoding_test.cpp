@@ -91,7 +91,15 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"a longer line keeps its first 255", Repeat("\xC3\xA9", 300),
                  Repeat("\x82", 255)},
         LineCase{"invalid far behind the 255th byte", Repeat("\xC3\xA9", 200) + "\xFF",
-                 Repeat("\xC3\xA9", 127) + "\xC3"}));
+                 Repeat("\xC3\xA9", 127) + "\xC3"},
+        LineCase{"a long ASCII line keeps its first 255", Repeat("abc", 100), Repeat("abc", 85)},
+        LineCase{"more bytes far behind 255 of ASCII", Repeat("a", 300) + "\xC3\xA9", Repeat("a", 255)},
+        LineCase{"invalid far behind 255 of ASCII", Repeat("a", 300) + "\xFF", Repeat("a", 255)},
+        LineCase{"ASCII up to the 255th, then decoded", Repeat("a", 254) + "\xC3\xA9" + "z",
+                 Repeat("a", 254) + "\x82"},
+        // The reader takes 512 bytes at a time: the last character is cut in two.
+        LineCase{"a character split between two reads", Repeat("\xC3\xA9", 255) + "a\xC3\xA9",
+                 Repeat("\x82", 255)}));
 
 TEST_F(TextEncodingTest, OutsideAUtf8LocaleBytesPassUnchanged) {
   SetTextDecoder(nullptr);

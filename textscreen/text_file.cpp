@@ -30,15 +30,30 @@ TextDecodeStep g_decoder = nullptr;
 void SetTextDecoder(TextDecodeStep step) { g_decoder = step; }
 TextDecodeStep TheTextDecoder() { return g_decoder; }
 
-void TextDecoding::Feed(uint8_t byte) {
-  if (count_ < 0xFFFFFFFF) ++count_;
-  raw_.Append(byte);
+void TextDecoding::Feed(const uint8_t* bytes, size_t count) {
+  uint32_t before = count_;
+  count_ = count < 0xFFFFFFFFu - count_ ? count_ + static_cast<uint32_t>(count) : 0xFFFFFFFFu;
+  size_t held = raw_.Length();
+  size_t kept = count < ShortString::kCapacity - held ? count : ShortString::kCapacity - held;
+  for (size_t i = 0; i < kept; ++i) raw_.Data()[held + i] = bytes[i];
+  raw_.SetLength(held + kept);
   if (step_ == nullptr || !valid_) return;
-  int16_t character = step_(&state_, byte);
-  if (character == kTextInvalid) {
-    valid_ = false;
-  } else if (character >= 0) {
-    decoded_.Append(static_cast<uint8_t>(character));
+  size_t i = 0;
+  if (!apart_) {
+    while (i < count && bytes[i] < 0x80) ++i;  // the step would give the same bytes
+    if (i == count) return;
+    // From here on the decoded text differs: it starts as the bytes so far.
+    size_t same = before + i < ShortString::kCapacity ? before + i : ShortString::kCapacity;
+    decoded_ = ShortString(raw_.Data(), same);
+    apart_ = true;
+  }
+  for (; i < count; ++i) {
+    int16_t character = step_(&state_, bytes[i]);
+    if (character == kTextInvalid) {
+      valid_ = false;
+      return;
+    }
+    if (character >= 0) decoded_.Append(static_cast<uint8_t>(character));
   }
 }
 
@@ -89,15 +104,21 @@ void TextReader::SkipLine() {
 }
 
 // The line's characters; with a decoder set, the whole line is looked at
-// to know whether it is valid in the host's encoding.
+// to know whether it is valid in the host's encoding. The characters are
+// taken from the buffer a run at a time: none of them ends a line.
 ShortString TextReader::ReadLine() {
   TextDecoding line;
   const size_t limit = TheTextDecoder() != nullptr ? SIZE_MAX : ShortString::kCapacity;
-  for (size_t taken = 0; taken < limit; ++taken) {
+  for (size_t taken = 0; taken < limit;) {
     int c = Peek();
     if (c < 0 || c == kCtrlZ || c == kCr || c == kLf) break;
-    line.Feed(static_cast<uint8_t>(c));
-    Advance();
+    size_t end = next_;
+    size_t stop = limit - taken < filled_ - next_ ? next_ + (limit - taken) : filled_;
+    while (end < stop && buffer_[end] != kCtrlZ && buffer_[end] != kCr && buffer_[end] != kLf) ++end;
+    line.Feed(buffer_ + next_, end - next_);
+    taken += end - next_;
+    next_ = end;
+    after_cr_ = false;
   }
   SkipLine();
   return line.Text();

@@ -15,8 +15,10 @@ namespace kintu {
 // byte at a time; the lines of text files and the values of the environment
 // are then taken decoded when they are valid in it, else as code page 437
 // bytes. The step gives the character a byte completes, kTextMore while a
-// character is incomplete, kTextInvalid for a byte that cannot stand there.
-// nullptr (at start): bytes are code page 437.
+// character is incomplete, kTextInvalid for a byte that cannot stand there;
+// a byte below 80h that begins a character is that character (as in UTF-8
+// and every encoding of a POSIX locale). nullptr (at start): bytes are code
+// page 437.
 using TextDecodeStep = int16_t (*)(uint32_t* state, uint8_t byte);
 constexpr int16_t kTextMore = -1;
 constexpr int16_t kTextInvalid = -2;
@@ -28,22 +30,28 @@ TextDecodeStep TheTextDecoder();
 class TextDecoding {
  public:
   TextDecoding() : step_(TheTextDecoder()) {}
-  void Feed(uint8_t byte);
+  void Feed(uint8_t byte) { Feed(&byte, 1); }
+  void Feed(const uint8_t* bytes, size_t count);
   // The decoded text when a step is set and every byte fed so far made whole
   // valid characters; else the bytes themselves (the first 255 of either).
-  const ShortString& Text() const { return Decoded() ? decoded_ : raw_; }
+  const ShortString& Text() const { return Decoded() && apart_ ? decoded_ : raw_; }
   // The decoded text is the one taken.
   bool Decoded() const { return step_ != nullptr && valid_ && state_ == 0; }
   // The text taken holds every byte fed, unchanged.
-  bool Exact() const { return count_ <= ShortString::kCapacity && (!Decoded() || decoded_ == raw_); }
+  bool Exact() const {
+    return count_ <= ShortString::kCapacity && (!Decoded() || !apart_ || decoded_ == raw_);
+  }
 
  private:
   TextDecodeStep step_;
   ShortString raw_;
+  // Made from the first byte of 80h or more on: until then the decoded
+  // text is raw_ itself, and plain ASCII is not decoded at all.
   ShortString decoded_;
   uint32_t state_ = 0;
   uint32_t count_ = 0;
   bool valid_ = true;
+  bool apart_ = false;  // decoded_ holds the decoded text
 };
 
 class ByteSource {
