@@ -1,0 +1,38 @@
+// The input source of the DOS host: keys from the BIOS (INT 16h, the
+// extended functions), the mouse driver (INT 33h) polled, and waits that
+// give the processor away between polls (INT 28h, INT 2Fh function 1680h).
+#pragma once
+
+#include <cstdint>
+
+#include "textscreen/backend.h"
+
+namespace kintu::dos {
+
+class VideoDisplay;
+
+class BiosInput final : public InputSource {
+ public:
+  // Looks for a mouse driver and resets it; the display learns where the
+  // pointer is.
+  void Start(VideoDisplay* display);
+  InputEvent Wait(int32_t timeout_ms) override;
+  bool MousePresent() override { return mouse_present_; }
+  void EnableMouseReports() override { mouse_reports_ = true; }
+
+ private:
+  bool TakeKey(InputEvent* event);
+  bool TakeMouseChange(InputEvent* event);
+
+  VideoDisplay* display_ = nullptr;
+  bool mouse_present_ = false;
+  bool mouse_reports_ = false;
+  uint8_t column_ = 0;
+  uint8_t row_ = 0;
+  uint8_t buttons_ = 0;
+};
+
+// Gives the processor to DOS and a multitasker while nothing happens.
+void ReleaseProcessor();
+
+}  // namespace kintu::dos

@@ -1,0 +1,182 @@
+// Files and the directory search of the DOS host, with INT 21h. A shortcut
+// file is rebuilt in a temporary file of DOS's making (5Ah) beside it, which
+// replaces the old file (41h, 56h) only when it was written in full.
+#include "textscreen/dos_files.h"
+
+#include "dos/interrupts.h"
+#include "textscreen/program_end.h"
+
+namespace kintu {
+namespace {
+
+// DOS takes paths of up to 127 characters and a zero; the temporary file's
+// name needs 13 bytes more behind its directory.
+constexpr uint16_t kPathRoom = 128;
+constexpr uint16_t kDosInvalidHandle = 6;
+
+// False for a name DOS cannot take: too long, or holding a zero byte.
+bool DosPath(const ShortString& name, char* path) {
+  if (name.Length() >= kPathRoom - 13) return false;
+  for (uint8_t i = 0; i < name.Length(); ++i) {
+    uint8_t c = name[i];
+    if (c == 0) return false;
+    path[i] = c == '/' ? '\\' : static_cast<char>(c);
+  }
+  path[name.Length()] = 0;
+  return true;
+}
+
+dos::Registers Call(uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, const void* dx = nullptr) {
+  dos::Registers r;
+  r.ax = ax;
+  r.bx = bx;
+  r.cx = cx;
+  r.dx = dos::Near(dx);
+  dos::Dos(r);
+  return r;
+}
+
+void CloseHandle(int handle) { Call(0x3E00, static_cast<uint16_t>(handle)); }
+
+// DOS takes buffers as DS:DX with a 16-bit offset; data of the tables linked
+// above 64 KB goes through this buffer in the data segment.
+uint8_t g_bounce[512];
+
+bool NearBuffer(const void* data, size_t count) {
+  return reinterpret_cast<uintptr_t>(data) + count <= 0xFFFF;
+}
+
+// The temporary file of a rebuild not yet committed: removed at the end of
+// the program whatever ends it (a fatal error ends it without unwinding).
+struct PendingFile {
+  int handle = -1;
+  char path[kPathRoom] = {};
+};
+PendingFile g_pending;
+
+void ForgetPending() {
+  g_pending.handle = -1;
+  g_pending.path[0] = 0;
+}
+
+}  // namespace
+
+InputFile::~InputFile() { Close(); }
+
+bool InputFile::Open(const ShortString& name) {
+  Close();
+  char path[kPathRoom];
+  if (!DosPath(name, path)) return false;
+  dos::Registers r = Call(0x3D00, 0, 0, path);
+  if (r.carry) return false;
+  descriptor_ = r.ax;
+  return true;
+}
+
+int32_t InputFile::Read(uint8_t* buffer, size_t count) {
+  if (descriptor_ < 0) return -static_cast<int32_t>(kDosInvalidHandle);
+  uint16_t chunk = count > 0xFE00 ? 0xFE00 : static_cast<uint16_t>(count);
+  bool bounce = !NearBuffer(buffer, chunk);
+  if (bounce && chunk > sizeof g_bounce) chunk = sizeof g_bounce;
+  dos::Registers r = Call(0x3F00, static_cast<uint16_t>(descriptor_), chunk, bounce ? g_bounce : buffer);
+  if (r.carry) return -static_cast<int32_t>(kDiskReadError);
+  if (bounce) {
+    for (uint16_t i = 0; i < r.ax; ++i) buffer[i] = g_bounce[i];
+  }
+  return r.ax;
+}
+
+uint16_t InputFile::Close() {
+  if (descriptor_ < 0) return 0;
+  dos::Registers r = Call(0x3E00, static_cast<uint16_t>(descriptor_));
+  descriptor_ = -1;
+  return r.carry ? r.ax : 0;
+}
+
+OutputFile::~OutputFile() {
+  if (descriptor_ >= 0 || temporary_path_[0] != 0) Abandon();
+}
+
+uint16_t OutputFile::Create(const ShortString& name) {
+  Abandon();
+  if (!DosPath(name, target_path_)) return kPathNotFound;
+  // A read-only file or a directory of that name is not replaced.
+  dos::Registers r = Call(0x4300, 0, 0, target_path_);
+  if (!r.carry && (r.cx & 0x11) != 0) return kAccessDenied;
+  // The temporary file goes into the target's directory.
+  uint16_t cut = 0;
+  for (uint16_t i = 0; target_path_[i] != 0; ++i) {
+    if (target_path_[i] == '\\' || target_path_[i] == ':') cut = static_cast<uint16_t>(i + 1);
+  }
+  for (uint16_t i = 0; i < cut; ++i) temporary_path_[i] = target_path_[i];
+  temporary_path_[cut] = 0;
+  if (cut == 0) {
+    temporary_path_[0] = '.';
+    temporary_path_[1] = '\\';
+    temporary_path_[2] = 0;
+  }
+  r = Call(0x5A00, 0, 0, temporary_path_);
+  if (r.carry) {
+    temporary_path_[0] = 0;
+    return r.ax;
+  }
+  descriptor_ = r.ax;
+  g_pending.handle = descriptor_;
+  for (uint16_t i = 0; i < kPathRoom; ++i) g_pending.path[i] = temporary_path_[i];
+  return 0;
+}
+
+uint16_t OutputFile::Write(const uint8_t* data, size_t count) {
+  if (descriptor_ < 0) return kDiskWriteError;
+  while (count > 0) {
+    uint16_t chunk = count > 0xFE00 ? 0xFE00 : static_cast<uint16_t>(count);
+    const void* from = data;
+    if (!NearBuffer(data, chunk)) {
+      if (chunk > sizeof g_bounce) chunk = sizeof g_bounce;
+      for (uint16_t i = 0; i < chunk; ++i) g_bounce[i] = data[i];
+      from = g_bounce;
+    }
+    dos::Registers r = Call(0x4000, static_cast<uint16_t>(descriptor_), chunk, from);
+    if (r.carry || r.ax != chunk) return kDiskWriteError;
+    data += chunk;
+    count -= chunk;
+  }
+  return 0;
+}
+
+uint16_t OutputFile::Commit() {
+  if (descriptor_ < 0) return kDiskWriteError;
+  dos::Registers r = Call(0x3E00, static_cast<uint16_t>(descriptor_));
+  descriptor_ = -1;
+  g_pending.handle = -1;
+  if (r.carry) return r.ax;
+  r = Call(0x4100, 0, 0, target_path_);
+  if (r.carry && r.ax != kFileNotFound) return r.ax;
+  dos::Registers rename;
+  rename.ax = 0x5600;
+  rename.dx = dos::Near(temporary_path_);
+  rename.di = dos::Near(target_path_);
+  rename.es = dos::DataSegment();
+  dos::Dos(rename);
+  // The old file is gone by now: a new one that cannot take its name stays
+  // under its temporary name rather than being removed too.
+  temporary_path_[0] = 0;
+  ForgetPending();
+  return rename.carry ? rename.ax : 0;
+}
+
+void OutputFile::Abandon() {
+  if (descriptor_ >= 0) CloseHandle(descriptor_);
+  descriptor_ = -1;
+  if (temporary_path_[0] != 0) Call(0x4100, 0, 0, temporary_path_);
+  temporary_path_[0] = 0;
+  ForgetPending();
+}
+
+void RemovePendingOutputFiles() {
+  if (g_pending.handle >= 0) CloseHandle(g_pending.handle);
+  if (g_pending.path[0] != 0) Call(0x4100, 0, 0, g_pending.path);
+  ForgetPending();
+}
+
+}  // namespace kintu

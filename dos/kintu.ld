@@ -1,0 +1,70 @@
+/* Linker script of KINTU.EXE, small model. The code segment starts at
+   CS:0000 with the start-up code. The data segment follows it in the file at
+   the next paragraph; its offsets start at 0 again: guard bytes, constants,
+   data, then bss and the stack, which the file does not store. Offset 0 is
+   a guard so that a null pointer reads no real data.
+
+   Tables too big for the data segment (input sections the build renames
+   to .far.data.* and .far.bss.*) are linked above the stack, past 64 KB;
+   they are reached with 32-bit offsets from DS.
+   mz_exe writes the header from the symbols defined here. */
+OUTPUT_FORMAT("elf32-i386")
+OUTPUT_ARCH(i386)
+ENTRY(_start)
+
+STACK_SIZE = 16384;
+
+SECTIONS
+{
+  .text 0 : AT(0)
+  {
+    KEEP(*(.text.start))
+    *(.text .text.*)
+  }
+  __code_end = .;
+  __data_load = ALIGN(LOADADDR(.text) + SIZEOF(.text), 16);
+
+  .data 0 : AT(__data_load)
+  {
+    __null_guard = .;
+    LONG(0x4B4E554C) LONG(0x4B4E554C) LONG(0x4B4E554C) LONG(0x4B4E554C)
+    *(.rodata .rodata.*)
+    *(.data .data.*)
+    . = ALIGN(4);
+    __init_array_start = .;
+    KEEP(*(SORT(.init_array.*) .init_array))
+    __init_array_end = .;
+  }
+  .bss (NOLOAD) : ALIGN(16)
+  {
+    __bss_start = .;
+    *(.bss .bss.*)
+    *(COMMON)
+    __bss_end = .;
+  }
+  .stack (NOLOAD) : ALIGN(16)
+  {
+    __stack_guard = .;
+    . += 16;
+    . += STACK_SIZE;
+    __stack_top = .;
+  }
+  __near_end = .;
+
+  .fardata . : ALIGN(16)
+  {
+    *(.far.data.*)
+  }
+  .farbss (NOLOAD) : ALIGN(16)
+  {
+    __far_bss_start = .;
+    *(.far.bss.*)
+    __far_bss_end = .;
+  }
+  __memory_end = ALIGN(16);
+
+  /DISCARD/ : { *(.comment) *(.note .note.*) *(.eh_frame .eh_frame_hdr) *(.gnu.*) }
+}
+
+ASSERT(__code_end <= 0x10000, "KINTU.EXE: the code passes 64 KB")
+ASSERT(__stack_top <= 0xFFF0, "KINTU.EXE: data, bss and stack pass 64 KB")

@@ -1,0 +1,141 @@
+// Start-up code of KINTU.EXE, a small-model DOS program: code from CS:0000,
+// data, bss and stack in one segment of their own (DS = ES = SS). The MZ
+// header (tools/mz_exe.cpp) starts the program here with SS:SP already on
+// that segment; DS and ES still hold the PSP.
+//
+// The compiler's code is 32-bit code with operand and address prefixes: it
+// uses 32-bit offsets and ESP, never assumes CS = DS, but takes ES = DS for
+// its string instructions and SS = DS for pointers to locals.
+
+        .code16
+        .section .text.start, "ax"
+        .globl  _start
+_start:
+        cli
+        movw    %ss, %ax                // the data segment, as the header set it
+        movw    %es, %bx                // the PSP
+        movw    %ax, %ds
+        movw    %ax, %es
+        movl    $__stack_top, %esp      // the high word of ESP must be 0
+        sti
+        cld
+        call    raise_segment_limits
+
+        // Clear the bss, which the file does not store; the far bss (tables
+        // linked above the stack) too. 32-bit counts: the far part lies
+        // past 64 KB.
+        xorb    %al, %al
+        movl    $__bss_start, %edi
+        movl    $__bss_end, %ecx
+        subl    %edi, %ecx
+        addr32 rep stosb
+        movl    $__far_bss_start, %edi
+        movl    $__far_bss_end, %ecx
+        subl    %edi, %ecx
+        addr32 rep stosb
+        movw    %bx, dos_psp_segment
+
+        // The canary, 16 bytes at the stack's low end; checked at every wait
+        // and at the end of the program.
+        movl    $0x4B494E54, %eax
+        movl    %eax, __stack_guard
+        movl    %eax, __stack_guard + 4
+        movl    %eax, __stack_guard + 8
+        movl    %eax, __stack_guard + 12
+
+        // Constructors of static objects, in link order.
+        movl    $__init_array_start, %esi
+1:      cmpl    $__init_array_end, %esi
+        jae     2f
+        pushl   %esi
+        calll   *(%esi)
+        popl    %esi
+        addl    $4, %esi
+        jmp     1b
+2:
+        calll   KintuDosMain            // never returns; ends with INT 21h 4Ch
+        movw    $0x4CFF, %ax
+        int     $0x21
+
+// Tables linked above 64 KB are reached with 32-bit offsets from DS (and
+// from SS, when the compiler keeps a pointer in EBP). A 386 in real mode
+// takes offsets up to FFFFh only, unless the segment limits were raised once
+// in protected mode; loading a segment register in real mode later keeps
+// that limit. The descriptor's B bit is clear, so the stack stays a 16-bit
+// one (SP). Under a V86 monitor (EMM386,
+// a protected-mode system) this cannot be done: the program says so.
+// Keeps BX, the PSP.
+raise_segment_limits:
+        movl    $__memory_end, %eax
+        cmpl    $0xFFF0, %eax
+        jbe     9f                      // everything within 64 KB
+        smsw    %ax
+        testb   $1, %al
+        jnz     8f
+        cli
+        xorl    %eax, %eax
+        movw    %ds, %ax
+        shll    $4, %eax
+        addl    $gdt, %eax
+        movl    %eax, gdt_pointer + 2
+        lgdtl   gdt_pointer
+        movl    %cr0, %eax
+        orb     $1, %al
+        movl    %eax, %cr0
+        jmp     1f
+1:      movw    $8, %cx                 // the flat data descriptor
+        movw    %cx, %ds
+        movw    %cx, %es
+        movw    %cx, %fs
+        movw    %cx, %gs
+        movw    %ss, %dx
+        movw    %cx, %ss
+        andb    $0xFE, %al
+        movl    %eax, %cr0
+        jmp     2f
+2:      movw    %dx, %ss                // real-mode segments again
+        movw    %dx, %ds
+        movw    %dx, %es
+        xorw    %ax, %ax
+        movw    %ax, %fs
+        movw    %ax, %gs
+        sti
+9:      ret
+8:      movw    $no_real_mode, %dx
+        movb    $0x09, %ah
+        int     $0x21
+        movw    $0x4CFF, %ax
+        int     $0x21
+
+// Ctrl-Break (INT 1Bh from the BIOS) and DOS's Ctrl-C (INT 23h) do nothing:
+// the BIOS still puts key code 0 into the keyboard buffer, and the program's
+// break check decides what it means.
+        .globl  dos_ignore_break
+dos_ignore_break:
+        iret
+
+// A critical error (INT 24h) fails the DOS call, which reports it, instead
+// of asking "Abort, Retry, Fail?" over the menu.
+        .globl  dos_fail_critical
+dos_fail_critical:
+        movb    $3, %al
+        iret
+
+        .section .data.segment_limits, "aw"
+        .balign 8
+gdt:    .quad   0
+        .quad   0x008F92000000FFFF      // data, base 0, limit 4 GB, B clear
+gdt_pointer:
+        .word   15
+        .long   0
+no_real_mode:
+        .ascii  "KINTU.EXE needs a 386 in real mode; it cannot run under EMM386 or a\r\n"
+        .ascii  "protected-mode system.\r\n$"
+
+        .section .bss.dos_psp, "aw", @nobits
+        .globl  dos_psp_segment
+        .balign 2
+dos_psp_segment:
+        .skip   2
+
+        .section .note.GNU-stack, "", @progbits

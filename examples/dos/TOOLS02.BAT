@@ -1,0 +1,4 @@
+REM System Shows the DOS version and the free memory
+VER
+MEM
+PAUSE
