@@ -93,41 +93,52 @@ uint16_t InputFile::Close() {
   return r.carry ? r.ax : 0;
 }
 
+// The output file being written: the core writes one at a time, and the
+// host keeps its paths, out of the core's stack.
+struct OutputState {
+  int16_t descriptor = -1;
+  char temporary_path[kPathRoom] = {};
+  char target_path[kPathRoom] = {};
+};
+OutputState g_output;
+
 OutputFile::~OutputFile() {
-  if (descriptor_ >= 0 || temporary_path_[0] != 0) Abandon();
+  if (slot_ >= 0) Abandon();
 }
 
 uint16_t OutputFile::Create(const ShortString& name) {
   Abandon();
-  if (!DosPath(name, target_path_)) return kPathNotFound;
+  if (g_output.descriptor >= 0) return kTooManyOpenFiles;  // another one is being written
+  slot_ = 0;
+  if (!DosPath(name, g_output.target_path)) return kPathNotFound;
   // A read-only file or a directory of that name is not replaced.
-  dos::Registers r = Call(0x4300, 0, 0, target_path_);
+  dos::Registers r = Call(0x4300, 0, 0, g_output.target_path);
   if (!r.carry && (r.cx & 0x11) != 0) return kAccessDenied;
   // The temporary file goes into the target's directory.
   uint16_t cut = 0;
-  for (uint16_t i = 0; target_path_[i] != 0; ++i) {
-    if (target_path_[i] == '\\' || target_path_[i] == ':') cut = static_cast<uint16_t>(i + 1);
+  for (uint16_t i = 0; g_output.target_path[i] != 0; ++i) {
+    if (g_output.target_path[i] == '\\' || g_output.target_path[i] == ':') cut = static_cast<uint16_t>(i + 1);
   }
-  for (uint16_t i = 0; i < cut; ++i) temporary_path_[i] = target_path_[i];
-  temporary_path_[cut] = 0;
+  for (uint16_t i = 0; i < cut; ++i) g_output.temporary_path[i] = g_output.target_path[i];
+  g_output.temporary_path[cut] = 0;
   if (cut == 0) {
-    temporary_path_[0] = '.';
-    temporary_path_[1] = '\\';
-    temporary_path_[2] = 0;
+    g_output.temporary_path[0] = '.';
+    g_output.temporary_path[1] = '\\';
+    g_output.temporary_path[2] = 0;
   }
-  r = Call(0x5A00, 0, 0, temporary_path_);
+  r = Call(0x5A00, 0, 0, g_output.temporary_path);
   if (r.carry) {
-    temporary_path_[0] = 0;
+    g_output.temporary_path[0] = 0;
     return r.ax;
   }
-  descriptor_ = r.ax;
-  g_pending.handle = descriptor_;
-  for (uint16_t i = 0; i < kPathRoom; ++i) g_pending.path[i] = temporary_path_[i];
+  g_output.descriptor = r.ax;
+  g_pending.handle = g_output.descriptor;
+  for (uint16_t i = 0; i < kPathRoom; ++i) g_pending.path[i] = g_output.temporary_path[i];
   return 0;
 }
 
 uint16_t OutputFile::Write(const uint8_t* data, size_t count) {
-  if (descriptor_ < 0) return kDiskWriteError;
+  if (g_output.descriptor < 0) return kDiskWriteError;
   while (count > 0) {
     uint16_t chunk = count > 0xFE00 ? 0xFE00 : static_cast<uint16_t>(count);
     const void* from = data;
@@ -136,7 +147,7 @@ uint16_t OutputFile::Write(const uint8_t* data, size_t count) {
       for (uint16_t i = 0; i < chunk; ++i) g_bounce[i] = data[i];
       from = g_bounce;
     }
-    dos::Registers r = Call(0x4000, static_cast<uint16_t>(descriptor_), chunk, from);
+    dos::Registers r = Call(0x4000, static_cast<uint16_t>(g_output.descriptor), chunk, from);
     if (r.carry || r.ax != chunk) return kDiskWriteError;
     data += chunk;
     count -= chunk;
@@ -145,31 +156,33 @@ uint16_t OutputFile::Write(const uint8_t* data, size_t count) {
 }
 
 uint16_t OutputFile::Commit() {
-  if (descriptor_ < 0) return kDiskWriteError;
-  dos::Registers r = Call(0x3E00, static_cast<uint16_t>(descriptor_));
-  descriptor_ = -1;
+  if (g_output.descriptor < 0) return kDiskWriteError;
+  dos::Registers r = Call(0x3E00, static_cast<uint16_t>(g_output.descriptor));
+  g_output.descriptor = -1;
   g_pending.handle = -1;
   if (r.carry) return r.ax;
-  r = Call(0x4100, 0, 0, target_path_);
+  r = Call(0x4100, 0, 0, g_output.target_path);
   if (r.carry && r.ax != kFileNotFound) return r.ax;
   dos::Registers rename;
   rename.ax = 0x5600;
-  rename.dx = dos::Near(temporary_path_);
-  rename.di = dos::Near(target_path_);
+  rename.dx = dos::Near(g_output.temporary_path);
+  rename.di = dos::Near(g_output.target_path);
   rename.es = dos::DataSegment();
   dos::Dos(rename);
   // The old file is gone by now: a new one that cannot take its name stays
   // under its temporary name rather than being removed too.
-  temporary_path_[0] = 0;
+  g_output.temporary_path[0] = 0;
   ForgetPending();
   return rename.carry ? rename.ax : 0;
 }
 
 void OutputFile::Abandon() {
-  if (descriptor_ >= 0) CloseHandle(descriptor_);
-  descriptor_ = -1;
-  if (temporary_path_[0] != 0) Call(0x4100, 0, 0, temporary_path_);
-  temporary_path_[0] = 0;
+  if (slot_ < 0) return;
+  slot_ = -1;
+  if (g_output.descriptor >= 0) CloseHandle(g_output.descriptor);
+  g_output.descriptor = -1;
+  if (g_output.temporary_path[0] != 0) Call(0x4100, 0, 0, g_output.temporary_path);
+  g_output.temporary_path[0] = 0;
   ForgetPending();
 }
 

@@ -31,7 +31,7 @@ struct DosProgram {
 DosProgram g_program;
 
 // Through a buffer on the stack: DOS takes only offsets in the data segment.
-void WriteToStandardOutput(const uint8_t* text, size_t length) {
+void WriteToStandardOutput(void* /*program*/, const uint8_t* text, size_t length) {
   uint8_t chunk[128];
   while (length > 0) {
     uint16_t count = length > sizeof chunk ? sizeof chunk : static_cast<uint16_t>(length);
@@ -48,9 +48,11 @@ void WriteToStandardOutput(const uint8_t* text, size_t length) {
   }
 }
 
-void WriteMessageToWindow(const uint8_t* text, size_t length) { WriteToWindow(text, length); }
+void WriteMessageToWindow(void* /*program*/, const uint8_t* text, size_t length) {
+  WriteToWindow(text, length);
+}
 
-void EndHook(uint8_t exit_code) { EndDosProgram(exit_code); }
+void EndHook(void* /*program*/, uint8_t exit_code) { EndDosProgram(exit_code); }
 
 // The command tail at PSP:0080h: a count, the characters, a CR. It is taken
 // before anything uses the PSP's default transfer area, which overlaps it.

@@ -124,7 +124,7 @@ HostRun RunOnPosix(const DosCase& run) {
     InstallBackends({&input, &input, &backend});
     MemoryImage image(NewEnvironmentImage(run.environment_size));
     InstallRealModeMemory(&image);
-    TheMenuTable() = MenuTable{};
+    TheMenuTable().Reset();
     ResetPickList();
     FillEnvironment(run);
     try {
