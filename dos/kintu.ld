@@ -4,9 +4,8 @@
    data, then bss and the stack, which the file does not store. Offset 0 is
    a guard so that a null pointer reads no real data.
 
-   Tables too big for the data segment (input sections the build renames
-   to .far.data.* and .far.bss.*) are linked above the stack, past 64 KB;
-   they are reached with 32-bit offsets from DS.
+   The big tables (menu table, saved window cells, help page) are not
+   linked: they live in DOS memory blocks (dos/far_memory.cpp).
    mz_exe writes the header from the symbols defined here. */
 OUTPUT_FORMAT("elf32-i386")
 OUTPUT_ARCH(i386)
@@ -48,18 +47,6 @@ SECTIONS
     . += 16;
     . += STACK_SIZE;
     __stack_top = .;
-  }
-  __near_end = .;
-
-  .fardata . : ALIGN(16)
-  {
-    *(.far.data.*)
-  }
-  .farbss (NOLOAD) : ALIGN(16)
-  {
-    __far_bss_start = .;
-    *(.far.bss.*)
-    __far_bss_end = .;
   }
   __memory_end = ALIGN(16);
 

@@ -19,18 +19,11 @@ _start:
         movl    $__stack_top, %esp      // the high word of ESP must be 0
         sti
         cld
-        call    raise_segment_limits
 
-        // Clear the bss, which the file does not store; the far bss (tables
-        // linked above the stack) too. 32-bit counts: the far part lies
-        // past 64 KB.
+        // Clear the bss, which the file does not store.
         xorb    %al, %al
         movl    $__bss_start, %edi
         movl    $__bss_end, %ecx
-        subl    %edi, %ecx
-        addr32 rep stosb
-        movl    $__far_bss_start, %edi
-        movl    $__far_bss_end, %ecx
         subl    %edi, %ecx
         addr32 rep stosb
         movw    %bx, dos_psp_segment
@@ -57,56 +50,6 @@ _start:
         movw    $0x4CFF, %ax
         int     $0x21
 
-// Tables linked above 64 KB are reached with 32-bit offsets from DS (and
-// from SS, when the compiler keeps a pointer in EBP). A 386 in real mode
-// takes offsets up to FFFFh only, unless the segment limits were raised once
-// in protected mode; loading a segment register in real mode later keeps
-// that limit. The descriptor's B bit is clear, so the stack stays a 16-bit
-// one (SP). Under a V86 monitor (EMM386,
-// a protected-mode system) this cannot be done: the program says so.
-// Keeps BX, the PSP.
-raise_segment_limits:
-        movl    $__memory_end, %eax
-        cmpl    $0xFFF0, %eax
-        jbe     9f                      // everything within 64 KB
-        smsw    %ax
-        testb   $1, %al
-        jnz     8f
-        cli
-        xorl    %eax, %eax
-        movw    %ds, %ax
-        shll    $4, %eax
-        addl    $gdt, %eax
-        movl    %eax, gdt_pointer + 2
-        lgdtl   gdt_pointer
-        movl    %cr0, %eax
-        orb     $1, %al
-        movl    %eax, %cr0
-        jmp     1f
-1:      movw    $8, %cx                 // the flat data descriptor
-        movw    %cx, %ds
-        movw    %cx, %es
-        movw    %cx, %fs
-        movw    %cx, %gs
-        movw    %ss, %dx
-        movw    %cx, %ss
-        andb    $0xFE, %al
-        movl    %eax, %cr0
-        jmp     2f
-2:      movw    %dx, %ss                // real-mode segments again
-        movw    %dx, %ds
-        movw    %dx, %es
-        xorw    %ax, %ax
-        movw    %ax, %fs
-        movw    %ax, %gs
-        sti
-9:      ret
-8:      movw    $no_real_mode, %dx
-        movb    $0x09, %ah
-        int     $0x21
-        movw    $0x4CFF, %ax
-        int     $0x21
-
 // Ctrl-Break (INT 1Bh from the BIOS) and DOS's Ctrl-C (INT 23h) do nothing:
 // the BIOS still puts key code 0 into the keyboard buffer, and the program's
 // break check decides what it means.
@@ -120,17 +63,6 @@ dos_ignore_break:
 dos_fail_critical:
         movb    $3, %al
         iret
-
-        .section .data.segment_limits, "aw"
-        .balign 8
-gdt:    .quad   0
-        .quad   0x008F92000000FFFF      // data, base 0, limit 4 GB, B clear
-gdt_pointer:
-        .word   15
-        .long   0
-no_real_mode:
-        .ascii  "KINTU.EXE needs a 386 in real mode; it cannot run under EMM386 or a\r\n"
-        .ascii  "protected-mode system.\r\n$"
 
         .section .bss.dos_psp, "aw", @nobits
         .globl  dos_psp_segment
