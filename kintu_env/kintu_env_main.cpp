@@ -304,10 +304,6 @@ bool FillEnvironment(const CreateOptions& options, const MasterEnvironment& envi
 }
 
 int Create(int argc, char** argv) {
-  if (WantsHelp(argc, argv, 2)) {
-    std::fputs(kCreateHelp, stdout);
-    return Finish();
-  }
   CreateOptions options;
   if (int status = ParseCreate(argc, argv, &options); status != 0) return status;
   if (options.room_given) SizeByRoom(&options);
@@ -409,10 +405,6 @@ std::string ExportStatements(const std::vector<std::string>& image_entries) {
 }
 
 int Export(int argc, char** argv) {
-  if (WantsHelp(argc, argv, 2)) {
-    std::fputs(kExportHelp, stdout);
-    return Finish();
-  }
   FileMemoryImage image;
   MasterEnvironment environment;
   EnvironmentEntries entries;
@@ -431,10 +423,6 @@ int Export(int argc, char** argv) {
 }
 
 int Show(int argc, char** argv) {
-  if (WantsHelp(argc, argv, 2)) {
-    std::fputs(kShowHelp, stdout);
-    return Finish();
-  }
   FileMemoryImage image;
   MasterEnvironment environment;
   EnvironmentEntries entries;
@@ -526,10 +514,6 @@ bool RemoveFromImage(const std::string& path, const ParameterList& list) {
 }
 
 int Blind(int argc, char** argv) {
-  if (WantsHelp(argc, argv, 2)) {
-    std::fputs(kBlindHelp, stdout);
-    return Finish();
-  }
   std::string batch_file, image;
   for (int i = 2; i < argc; ++i) {
     std::string arg = argv[i];
@@ -579,10 +563,23 @@ int main(int argc, char** argv) {
     std::fputs(kUsage, stdout);
     return Finish();
   }
-  if (command == "create") return Create(argc, argv);
-  if (command == "export") return Export(argc, argv);
-  if (command == "show") return Show(argc, argv);
-  if (command == "blind") return Blind(argc, argv);
+  struct Command {
+    const char* name;
+    const char* help;
+    int (*run)(int, char**);
+  };
+  static constexpr Command kCommands[] = {{"create", kCreateHelp, Create},
+                                          {"export", kExportHelp, Export},
+                                          {"show", kShowHelp, Show},
+                                          {"blind", kBlindHelp, Blind}};
+  for (const Command& each : kCommands) {
+    if (command != each.name) continue;
+    if (WantsHelp(argc, argv, 2)) {
+      std::fputs(each.help, stdout);
+      return Finish();
+    }
+    return each.run(argc, argv);
+  }
   if (command == "--version") {
     std::fputs("kintu-env " KINTU_VERSION "\n", stdout);
     return Finish();
