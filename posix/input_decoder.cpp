@@ -1,5 +1,8 @@
 #include "posix/input_decoder.h"
 
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 
 #include "textscreen/key_codes.h"
@@ -80,6 +83,17 @@ bool Within(const uint8_t* bytes, size_t count, const char* prefix, size_t lengt
 }
 
 }  // namespace
+
+int EscapeWaitOf(const char* escdelay) {
+  if (escdelay == nullptr || *escdelay == '\0') return kDefaultEscapeWaitMs;
+  char* end = nullptr;
+  errno = 0;
+  long value = std::strtol(escdelay, &end, 0);
+  if (errno != 0 || end == escdelay || *end != '\0' || value <= 0 || value > INT_MAX) {
+    return kDefaultEscapeWaitMs;
+  }
+  return static_cast<int>(value);
+}
 
 size_t InputDecoder::Push(const uint8_t* bytes, size_t count) {
   size_t taken = 0;

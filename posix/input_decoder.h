@@ -20,12 +20,23 @@
 
 namespace kintu {
 
+// How long a begun sequence waits for its rest before it counts as it
+// stands (a lone Esc): well inside the 100 ms within which Esc must count,
+// and long enough for a sequence split by a local terminal.
+constexpr int kDefaultEscapeWaitMs = 50;
+
+// The Esc wait that the value of ESCDELAY asks for, read as ncurses reads
+// it (strtol with its base prefixes, the whole value a number): a positive
+// number of milliseconds that an int holds; nullptr or any other value
+// gives the default.
+int EscapeWaitOf(const char* escdelay);
+
 struct DecoderSetup {
   bool utf8 = true;
   // Code page 437 byte of each byte 80h-FFh outside UTF-8 (0: none).
   const uint8_t* high_bytes = nullptr;
   const KeyStrings* key_strings = nullptr;  // nullptr: none
-  int escape_wait_ms = 50;
+  int escape_wait_ms = kDefaultEscapeWaitMs;
 };
 
 class InputDecoder {

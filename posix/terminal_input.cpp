@@ -41,6 +41,7 @@ TerminalInput::TerminalInput(int input_fd, int output_fd, const TerminalProfile&
     : decoder_(DecoderSetupFor(profile)), input_fd_(input_fd), output_fd_(output_fd), wake_fd_(wake_fd),
       on_wake_(on_wake), profile_(profile), protocol_flag_(protocol_flag) {
   mouse_present_ = profile.has_mouse && std::getenv("KINTU_NOMOUSE") == nullptr;
+  decoder_.SetEscapeWait(EscapeWaitOf(std::getenv("ESCDELAY")));
   WriteControl(profile.keypad_on.c_str());
 }
 

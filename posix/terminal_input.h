@@ -44,8 +44,8 @@ class TerminalInput final : public InputSource {
   bool KeyBegun() override { return decoder_.KeyBegun(); }
 
   // How long a begun sequence waits for its rest before it counts as it
-  // stands (a lone Esc): 50 ms, well inside the 100 ms within which Esc
-  // must count, and long enough for a sequence split by a local terminal.
+  // stands (a lone Esc): what ESCDELAY asks for, else 50 ms (see
+  // EscapeWaitOf).
   void SetEscapeWait(int milliseconds) { decoder_.SetEscapeWait(milliseconds); }
 
   // Asks the terminal for its keyboard protocol (see above).

@@ -249,6 +249,34 @@ TEST(InputDecoderTest, EscTimingAndSequencesSplitAcrossReads) {
   }
 }
 
+TEST(InputDecoderTest, EscDelayIsReadAsNcursesReadsIt) {
+  const struct {
+    const char* escdelay;
+    int wait_ms;
+  } cases[] = {
+      {nullptr, 50}, {"", 50}, {"200", 200}, {"1", 1}, {" 30", 30}, {"0x10", 16}, {"010", 8},
+      {"0", 50}, {"-5", 50}, {"20ms", 50}, {"abc", 50}, {"99999999999", 50}, {"2147483647", 2147483647},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(EscapeWaitOf(c.escdelay), c.wait_ms) << (c.escdelay != nullptr ? c.escdelay : "unset");
+  }
+  // Over a slow link the rest of a key comes 60 ms after its start.
+  TerminalProfile xterm = Profile("xterm-256color");
+  for (const char* escdelay : {"200", static_cast<const char*>(nullptr)}) {
+    DecoderSetup setup = DecoderSetupFor(xterm);
+    setup.escape_wait_ms = EscapeWaitOf(escdelay);
+    InputDecoder decoder(setup);
+    std::string events = Feed(decoder, "\x1b[");
+    decoder.Expire(0);
+    decoder.Expire(59);
+    events += Events(decoder);
+    std::string rest = Feed(decoder, "B");
+    events += (events.empty() || rest.empty() ? "" : " ") + rest;
+    decoder.Expire(60);
+    EXPECT_EQ(events + Events(decoder), escdelay != nullptr ? "5000" : "011B 1A5B 3042") << (escdelay ? escdelay : "unset");
+  }
+}
+
 TEST(InputDecoderTest, TimeLeftAndWhatCountsAsABegunKey) {
   TerminalProfile xterm = Profile("xterm-256color");
   InputDecoder decoder(DecoderSetupFor(xterm));

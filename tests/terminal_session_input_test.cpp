@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
 
@@ -34,9 +35,10 @@ class TerminalSessionInputTest : public ::testing::Test {
     dir_.Write("M02.BAT", "REM Second Does two\r\n");
   }
 
-  void Start() {
+  void Start(const std::vector<std::string>& more_environment = {}) {
     PtyOptions options;
     options.environment = environment_;
+    options.environment.insert(options.environment.end(), more_environment.begin(), more_environment.end());
     options.working_directory = dir_.path();
     ASSERT_TRUE(session_.Start(std::string(KINTU_BINARY_DIR) + "/kintu", {}, options));
     ASSERT_TRUE(session_.WaitForText("Second")) << session_.ScreenText();
@@ -90,6 +92,24 @@ TEST_F(TerminalSessionInputTest, TheWheelMovesTheBarAsUpAndDownDo) {
   ASSERT_TRUE(session_.WaitForText("Enter-Does one")) << session_.ScreenText();
   session_.Write("\x1b");
   ASSERT_TRUE(session_.WaitExit());
+}
+
+// Over a slow link the rest of a key comes long after its Esc: ESCDELAY
+// gives it the time (the default 50 ms would end the menu at the Esc).
+// The gap is well over the default and well under ESCDELAY, so that a busy
+// machine cannot move it across either.
+TEST_F(TerminalSessionInputTest, EscDelayWaitsForTheRestOfAKeyOverASlowLink) {
+  Start({"ESCDELAY=3000"});
+  ASSERT_TRUE(session_.WaitForText("Enter-Does one")) << session_.ScreenText();
+  session_.Write("\x1b[");
+  auto written = std::chrono::steady_clock::now();
+  while (std::chrono::steady_clock::now() - written < std::chrono::milliseconds(300)) session_.Pump(20);
+  session_.Write("B");
+  ASSERT_TRUE(session_.WaitForText("Enter-Does two", 10000)) << session_.ScreenText();
+  EXPECT_FALSE(session_.Exited());
+  session_.Write("\x1b");
+  ASSERT_TRUE(session_.WaitExit());
+  EXPECT_EQ(session_.ExitCode(), 0);
 }
 
 // A terminal that answers the query gets the protocol, and gives its Esc as
