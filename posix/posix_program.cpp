@@ -170,6 +170,7 @@ void OnWake(char byte) {
   int columns, rows;
   TerminalSize(&columns, &rows);
   program.output->Resize(columns, rows);
+  program.input->SetTerminalRows(rows);
   PresentScreen();
 }
 
@@ -252,6 +253,7 @@ bool StartTerminal() {
   program.output = new (program.output_room) TerminalOutput(STDOUT_FILENO, program.profile, columns, rows);
   program.input = new (program.input_room) TerminalInput(
       STDIN_FILENO, STDOUT_FILENO, program.profile, program.wake[0], OnWake, &program.saved.keyboard_protocol);
+  program.input->SetTerminalRows(rows);
   program.started = true;
   program.input->QueryKeyboardProtocol();
   Backends backends;

@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "posix/terminal_output.h"
+
 namespace kintu {
 namespace {
 
@@ -154,6 +156,14 @@ void TerminalInput::ReadInput() {
 }
 
 InputEvent TerminalInput::Wait(int32_t timeout_ms) {
+  InputEvent event = WaitForEvent(timeout_ms);
+  if (event.kind == InputEvent::Kind::kMouse) {
+    event.row = static_cast<uint8_t>(ScreenRowOf(event.row, terminal_rows_));
+  }
+  return event;
+}
+
+InputEvent TerminalInput::WaitForEvent(int32_t timeout_ms) {
   int64_t start = NowMs();
   for (bool first = true;; first = false) {
     InputEvent event;

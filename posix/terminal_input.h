@@ -43,6 +43,10 @@ class TerminalInput final : public InputSource {
   void EnableMouseReports() override;
   bool KeyBegun() override { return decoder_.KeyBegun(); }
 
+  // The terminal's rows, for mouse reports: a terminal of 24 rows shows
+  // the screen's row 25 on its last row (see TerminalOutput).
+  void SetTerminalRows(int rows) { terminal_rows_ = rows; }
+
   // How long a begun sequence waits for its rest before it counts as it
   // stands (a lone Esc): what ESCDELAY asks for, else 50 ms (see
   // EscapeWaitOf).
@@ -61,6 +65,7 @@ class TerminalInput final : public InputSource {
   void Resume();
 
  private:
+  InputEvent WaitForEvent(int32_t timeout_ms);
   // Feeds the bytes read to the decoder and takes its next event.
   bool TakeEvent(InputEvent* event);
   // Blocks until input or a wake arrives (true) or the time is up; reads.
@@ -77,6 +82,7 @@ class TerminalInput final : public InputSource {
   WakeFunction on_wake_;
   const TerminalProfile& profile_;
   volatile sig_atomic_t* protocol_flag_;
+  int terminal_rows_ = 25;
   bool mouse_present_ = false;
   bool mouse_enabled_ = false;
   bool closed_ = false;

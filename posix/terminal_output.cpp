@@ -69,6 +69,22 @@ std::string AttributeControl(uint8_t attribute, const TerminalProfile& profile) 
   return control;
 }
 
+// The rows of a terminal that leaves out the screen's row 24.
+constexpr int kRowsWithoutRow24 = kScreenRows - 1;
+
+int TerminalRowOf(int screen_row, int terminal_rows) {
+  if (screen_row < 1 || screen_row > kScreenRows) return 0;
+  if (terminal_rows == kRowsWithoutRow24 && screen_row >= kRowsWithoutRow24) {
+    return screen_row == kScreenRows ? kRowsWithoutRow24 : 0;
+  }
+  return screen_row <= terminal_rows ? screen_row : 0;
+}
+
+int ScreenRowOf(int terminal_row, int terminal_rows) {
+  if (terminal_rows == kRowsWithoutRow24 && terminal_row == kRowsWithoutRow24) return kScreenRows;
+  return terminal_row;
+}
+
 uint8_t PointerAttribute(uint8_t attribute) {
   // Foreground and background change places; intensity and blink stay.
   return static_cast<uint8_t>((attribute & 0x88) | (attribute & 0x07) << 4 | (attribute >> 4 & 0x07));
@@ -112,30 +128,33 @@ void TerminalOutput::Present(const Screen& screen, const CursorState& cursor,
 }
 
 void TerminalOutput::DrawCells(const Screen& shown) {
-  int rows = rows_ < kScreenRows ? rows_ : kScreenRows;
+  int lines = rows_ < kScreenRows ? rows_ : kScreenRows;
   int columns = columns_ < kScreenColumns ? columns_ : kScreenColumns;
   bool hid_cursor = false;
-  for (int row = 1; row <= rows; ++row) {
+  // line: the terminal's row; row: the screen's row it shows.
+  for (int line = 1; line <= lines; ++line) {
+    auto row = static_cast<uint8_t>(ScreenRowOf(line, rows_));
     for (int column = 1; column <= columns; ++column) {
-      const Cell& cell = shown.At(static_cast<uint8_t>(row), static_cast<uint8_t>(column));
-      if (!repaint_ && cell == sent_.At(static_cast<uint8_t>(row), static_cast<uint8_t>(column))) continue;
+      const Cell& cell = shown.At(row, static_cast<uint8_t>(column));
+      if (!repaint_ && cell == sent_.At(row, static_cast<uint8_t>(column))) continue;
       if (!hid_cursor && cursor_visible_) {
         // No cursor flickers across the screen while the cells are drawn.
         out_ += profile_.hide_cursor;
         cursor_visible_ = false;
         hid_cursor = true;
       }
-      if (pen_row_ == row && pen_column_ < column && column - pen_column_ <= kLongestResentGap) {
+      if (pen_row_ == line && pen_column_ < column && column - pen_column_ <= kLongestResentGap) {
         for (int gap = pen_column_; gap < column; ++gap) {
-          PutCharacter(row, gap, sent_.At(static_cast<uint8_t>(row), static_cast<uint8_t>(gap)));
+          PutCharacter(line, gap, sent_.At(row, static_cast<uint8_t>(gap)));
         }
       }
-      PutCharacter(row, column, cell);
-      sent_.At(static_cast<uint8_t>(row), static_cast<uint8_t>(column)) = cell;
+      PutCharacter(line, column, cell);
+      sent_.At(row, static_cast<uint8_t>(column)) = cell;
     }
   }
 }
 
+// row is the terminal's row.
 void TerminalOutput::PutCharacter(int row, int column, const Cell& cell) {
   bool last_cell = row == rows_ && column == columns_;
   if (last_cell && profile_.last_cell_scrolls && profile_.wrap_off.empty()) return;
@@ -187,12 +206,12 @@ void TerminalOutput::SetAlternate(bool on) {
 }
 
 void TerminalOutput::PlaceCursor(const CursorState& cursor) {
-  bool fits = cursor.row >= 1 && cursor.row <= rows_ && cursor.column >= 1 && cursor.column <= columns_ &&
-              cursor.row <= kScreenRows && cursor.column <= kScreenColumns;
+  int line = TerminalRowOf(cursor.row, rows_);
+  bool fits = line >= 1 && cursor.column >= 1 && cursor.column <= columns_ && cursor.column <= kScreenColumns;
   bool visible = cursor.shape != CursorShape::kInvisible && fits;
   // A hidden cursor still has its place, where the terminal's cursor stands
   // when the program ends.
-  if (fits) MoveTo(cursor.row, cursor.column);
+  if (fits) MoveTo(line, cursor.column);
   if (!visible) {
     if (cursor_visible_ || !cursor_visibility_known_) out_ += profile_.hide_cursor;
     cursor_visible_ = false;

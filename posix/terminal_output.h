@@ -1,5 +1,9 @@
 // The display on a real terminal: the 80 x 25 screen drawn at the terminal's
 // top left, sending only the cells that changed since the last picture.
+// A terminal of exactly 24 rows, the size most terminals open with, shows
+// rows 1 to 23 and then row 25, the status line, on its last row: row 24 is
+// shade on every screen of the menu (every window ends by row 22, its shadow
+// on row 23). A smaller terminal shows what fits.
 //
 // Colours are the profile's palette: with 16 colours the 16-colour SGR
 // codes, with 8 the eight and bold for an intense foreground (8-15). With
@@ -26,6 +30,12 @@ namespace kintu {
 std::string AttributeSgr(uint8_t attribute, int colours);
 // The same from the profile's terminfo strings.
 std::string AttributeControl(uint8_t attribute, const TerminalProfile& profile);
+// The terminal row that shows a screen row on a terminal of that many rows;
+// 0 when it is not shown.
+int TerminalRowOf(int screen_row, int terminal_rows);
+// The screen row that a terminal row shows (for mouse reports): on a
+// terminal of 24 rows its last row is the screen's row 25.
+int ScreenRowOf(int terminal_row, int terminal_rows);
 // The DOS attribute of the cell under a shown mouse pointer.
 uint8_t PointerAttribute(uint8_t attribute);
 

@@ -9,6 +9,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -236,6 +237,66 @@ TEST_F(TerminalModesTest, ResizeRepaintsWhatFits) {
   session_.Write("\r");
   ASSERT_TRUE(session_.WaitExit());
   EXPECT_EQ(session_.ExitCode(), 42);
+}
+
+// The status line and the shade above it; a click writes the screen row
+// the program saw; Enter ends.
+int StatusLineProgram() {
+  if (!StartTerminal()) return 9;
+  EnableButtonEvents();
+  ScreenWrite("KINTU READY", 3, 10, 0x1F);
+  ScreenFill(80, 0xB1, 24, 1, 0x10);
+  ScreenWrite(" F1-Help STATUS LINE", 25, 1, 0x5F);
+  for (;;) {
+    uint16_t key = GetKeyOrButton();
+    if (key == kKeyEnter) break;
+    if (key != 0xEF00) continue;
+    uint8_t column = 0, row = 0;
+    ButtonPressCell(&column, &row);
+    char text[32];
+    std::snprintf(text, sizeof text, "CLICK ROW %02d COLUMN %02d", row, column);
+    ScreenWrite(text, 4, 10, 0x1F);
+  }
+  EndProgram(42);
+}
+
+// At exactly 24 rows the terminal's last row shows the status line and
+// mouse rows map the same way; resizes between 24, 25 and more rows repaint.
+TEST(TerminalRowsTest, TwentyFourRowsShowTheStatusLineAndMapTheMouse) {
+  PtySession session;
+  PtyOptions options;
+  options.rows = 24;
+  ASSERT_TRUE(session.StartFunction(StatusLineProgram, options));
+  const std::string status_line = " F1-Help STATUS LINE" + std::string(60, ' ');
+  ASSERT_TRUE(session.WaitFor([&](const PtySession& s) { return s.Row(24) == status_line; }))
+      << session.ScreenText();
+  EXPECT_TRUE(session.ScreenContains("KINTU READY"));
+  ASSERT_TRUE(session.WaitForOutput("\x1b[?1006h"));
+  session.Write("\x1b[<35;5;24M\x1b[<0;5;24M\x1b[<0;5;24m");
+  ASSERT_TRUE(session.WaitForText("CLICK ROW 25 COLUMN 05")) << session.ScreenText();
+  session.Write("\x1b[<35;6;23M\x1b[<0;6;23M\x1b[<0;6;23m");
+  ASSERT_TRUE(session.WaitForText("CLICK ROW 23 COLUMN 06")) << session.ScreenText();
+  auto shade_row = [](const PtySession& s, int row) {
+    std::string expected;
+    for (int i = 0; i < 80; ++i) expected += "\u2592";
+    return s.Row(row) == expected;
+  };
+  for (int rows : {25, 24, 30, 24}) {
+    SCOPED_TRACE(rows);
+    size_t mark = session.Output().size();
+    session.Resize(80, rows);
+    int status = rows == 24 ? 24 : 25;
+    ASSERT_TRUE(session.WaitFor([&](const PtySession& s) {
+      return s.Output().find("STATUS LINE", mark) != std::string::npos && s.Row(status) == status_line &&
+             (rows == 24 || shade_row(s, 24)) && s.ScreenContains("KINTU READY");
+    })) << session.ScreenText();
+  }
+  session.Write("\x1b[<35;7;24M\x1b[<0;7;24M\x1b[<0;7;24m");
+  ASSERT_TRUE(session.WaitForText("CLICK ROW 25 COLUMN 07")) << session.ScreenText();
+  EXPECT_EQ(session.ScrolledLines(), 0);
+  session.Write("\r");
+  ASSERT_TRUE(session.WaitExit());
+  EXPECT_EQ(session.ExitCode(), 42);
 }
 
 // The child leads a process group of its own that no shell watches, so the

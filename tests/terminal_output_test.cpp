@@ -416,6 +416,51 @@ TEST(TerminalOutputTest, SmallerTerminalShowsWhatFitsWithoutScrolling) {
   EXPECT_FALSE(session.CursorVisible());
 }
 
+// Row 24 is shade on every screen: a terminal of 24 rows shows the status
+// line in its place; smaller ones still show what fits.
+TEST(TerminalOutputTest, TwentyFourRowsShowTheStatusLineOnTheLastRow) {
+  for (int rows : {23, 24, 25, 26}) {
+    SCOPED_TRACE(rows);
+    EXPECT_EQ(ScreenRowOf(rows, rows), rows == 24 ? 25 : rows);
+    EXPECT_EQ(TerminalRowOf(25, rows), rows == 24 ? 24 : rows >= 25 ? 25 : 0);
+    EXPECT_EQ(TerminalRowOf(24, rows), rows == 24 || rows < 24 ? 0 : 24);
+    EXPECT_EQ(TerminalRowOf(23, rows), 23);
+  }
+  PtySession session;
+  PtyOptions options;
+  options.rows = 24;
+  PresentInPty(
+      &session,
+      [](TerminalOutput& output) {
+        Screen screen;
+        for (int row = 1; row <= 25; ++row) {
+          for (int column = 1; column <= 80; ++column) {
+            screen.At(static_cast<uint8_t>(row), static_cast<uint8_t>(column)) = {
+                static_cast<uint8_t>(row == 24 ? '#' : 'A' + row - 1), 0x1F};
+          }
+        }
+        output.Present(screen, CursorState{}, PointerState{});
+        // Changes on both rows: only the status line's reaches the terminal.
+        screen.At(25, 1) = {'s', 0x5F};
+        screen.At(25, 80) = {'e', 0x5F};
+        screen.At(24, 1) = {'!', 0x10};
+        CursorState cursor;
+        cursor.row = 25;
+        cursor.column = 3;
+        cursor.shape = CursorShape::kNormal;
+        output.Present(screen, cursor, PointerState{});
+      },
+      options);
+  EXPECT_EQ(session.ScrolledLines(), 0);
+  for (int row = 1; row <= 23; ++row) EXPECT_EQ(session.Row(row), std::string(80, static_cast<char>('A' + row - 1)));
+  EXPECT_EQ(session.Row(24), "s" + std::string(78, 'Y') + "e");
+  EXPECT_EQ(session.DosCellAt(24, 1).attribute, 0x5F);
+  EXPECT_EQ(session.Output().find('!'), std::string::npos);
+  EXPECT_TRUE(session.CursorVisible());
+  EXPECT_EQ(session.CursorRow(), 24);
+  EXPECT_EQ(session.CursorColumn(), 3);
+}
+
 TEST(TerminalOutputTest, LargerTerminalShowsNothingBesideThePicture) {
   PtySession session;
   PtyOptions options;
