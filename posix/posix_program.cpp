@@ -16,6 +16,7 @@
 #include "posix/standard_output.h"
 #include "posix/system_clock.h"
 #include "posix/terminal_input.h"
+#include "posix/terminal_note.h"
 #include "posix/terminal_output.h"
 #include "posix/terminal_profile.h"
 #include "textscreen/backend.h"
@@ -41,6 +42,8 @@ struct SavedTerminal {
   size_t restore_length = 0;
   // Set while the keyboard protocol is pushed; then it is popped as well.
   volatile sig_atomic_t keyboard_protocol = 0;
+  // What is set on the terminal, for the caller to undo after a kill.
+  TerminalNote note;
 };
 
 // The program's hold on the terminal: its profile, the backends and the
@@ -91,8 +94,12 @@ void PrepareSavedTerminal(SavedTerminal* saved, const TerminalProfile& profile) 
 
 // Gives the terminal its modes back; safe in a signal handler.
 void GiveBackTerminal(SavedTerminal& saved) {
-  if (saved.keyboard_protocol) WriteAllRaw(STDOUT_FILENO, kKeyboardProtocolPop, sizeof kKeyboardProtocolPop - 1);
+  if (saved.keyboard_protocol) {
+    WriteAllRaw(STDOUT_FILENO, kKeyboardProtocolPop, sizeof kKeyboardProtocolPop - 1);
+    saved.keyboard_protocol = 0;  // popped: a continue pushes it again
+  }
   WriteAllRaw(STDOUT_FILENO, saved.restore, saved.restore_length);
+  saved.note.Record(false, false);
   tcsetattr(STDIN_FILENO, TCSADRAIN, &saved.modes);
 }
 
@@ -236,6 +243,7 @@ bool StartTerminal() {
   program.saved.modes = modes;
   program.raw = RawModes(modes);
   PrepareSavedTerminal(&program.saved, program.profile);
+  program.saved.note.Open(std::getenv("KINTU_TERMINAL_NOTE"), program.profile.keypad_off, kKeyboardProtocolPop);
   for (int s : kEndSignals) SetHandler(s, HandleEndSignal);
   // A file-size limit then fails the write as a full disk does (error 101)
   // instead of killing the program with the terminal still raw.
@@ -252,7 +260,8 @@ bool StartTerminal() {
   TerminalSize(&columns, &rows);
   program.output = new (program.output_room) TerminalOutput(STDOUT_FILENO, program.profile, columns, rows);
   program.input = new (program.input_room) TerminalInput(
-      STDIN_FILENO, STDOUT_FILENO, program.profile, program.wake[0], OnWake, &program.saved.keyboard_protocol);
+      STDIN_FILENO, STDOUT_FILENO, program.profile, program.wake[0], OnWake, &program.saved.keyboard_protocol,
+      &program.saved.note);
   program.input->SetTerminalRows(rows);
   program.started = true;
   program.input->QueryKeyboardProtocol();
@@ -278,8 +287,7 @@ void RestoreTerminal() {
   signal(SIGTSTP, SIG_DFL);
   signal(SIGCONT, SIG_DFL);
   program.input->Stop();
-  WriteAllRaw(STDOUT_FILENO, program.saved.restore, program.saved.restore_length);
-  tcsetattr(STDIN_FILENO, TCSADRAIN, &program.saved.modes);
+  GiveBackTerminal(program.saved);
   for (int s : kEndSignals) signal(s, SIG_DFL);
   program.input->~TerminalInput();
   program.output->~TerminalOutput();

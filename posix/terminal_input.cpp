@@ -1,6 +1,7 @@
 #include "posix/terminal_input.h"
 
 #include <poll.h>
+#include <signal.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -39,12 +40,45 @@ DecoderSetup DecoderSetupFor(const TerminalProfile& profile) {
 }
 
 TerminalInput::TerminalInput(int input_fd, int output_fd, const TerminalProfile& profile, int wake_fd,
-                             WakeFunction on_wake, volatile sig_atomic_t* protocol_flag)
+                             WakeFunction on_wake, volatile sig_atomic_t* protocol_flag,
+                             const TerminalNote* note)
     : decoder_(DecoderSetupFor(profile)), input_fd_(input_fd), output_fd_(output_fd), wake_fd_(wake_fd),
-      on_wake_(on_wake), profile_(profile), protocol_flag_(protocol_flag) {
+      on_wake_(on_wake), profile_(profile),
+      protocol_flag_(protocol_flag != nullptr ? protocol_flag : &own_protocol_flag_), note_(note) {
   mouse_present_ = profile.has_mouse && std::getenv("KINTU_NOMOUSE") == nullptr;
   decoder_.SetEscapeWait(EscapeWaitOf(std::getenv("ESCDELAY")));
+  // Noted before it is set: a kill in between undoes what was not set yet,
+  // which is harmless, never the other way round.
+  keypad_on_ = !profile.keypad_on.empty();
+  RecordNote();
   WriteControl(profile.keypad_on.c_str());
+}
+
+void TerminalInput::RecordNote() const {
+  if (note_ != nullptr) note_->Record(keypad_on_, ProtocolPushed());
+}
+
+void TerminalInput::KeypadGivenBack() {
+  keypad_on_ = false;
+  RecordNote();
+}
+
+void TerminalInput::SetProtocolLevel(bool pushed) {
+  sigset_t held, before;
+  sigemptyset(&held);
+  for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP}) sigaddset(&held, s);
+  sigprocmask(SIG_BLOCK, &held, &before);
+  if (pushed && !ProtocolPushed()) {
+    // Noted first: a kill right after the note pops at most a level too many.
+    *protocol_flag_ = 1;
+    RecordNote();
+    WriteControl(kKeyboardProtocolPush);
+  } else if (!pushed && ProtocolPushed()) {
+    WriteControl(kKeyboardProtocolPop);
+    *protocol_flag_ = 0;
+    RecordNote();
+  }
+  sigprocmask(SIG_SETMASK, &before, nullptr);
 }
 
 TerminalInput::~TerminalInput() { Stop(); }
@@ -72,11 +106,8 @@ void TerminalInput::Stop() {
     WriteControl(kMouseReportsOff);
     mouse_enabled_ = false;
   }
-  if (protocol_on_) {
-    WriteControl(kKeyboardProtocolPop);
-    if (protocol_flag_ != nullptr) *protocol_flag_ = 0;
-    protocol_on_ = false;
-  }
+  SetProtocolLevel(false);
+  protocol_on_ = false;
   // An answer that came after the end would be typed into the shell.
   int64_t until = NowMs() + kAnswerWaitMs;
   while (query_pending_ && !closed_) {
@@ -90,9 +121,13 @@ void TerminalInput::Stop() {
 }
 
 void TerminalInput::Resume() {
+  if (stopped_) return;
+  // Modes, not levels: sending them again changes nothing where they held.
+  keypad_on_ = !profile_.keypad_on.empty();
+  RecordNote();
   WriteControl(profile_.keypad_on.c_str());
   if (mouse_enabled_) WriteControl(kMouseReportsOn);
-  if (protocol_on_) WriteControl(kKeyboardProtocolPush);
+  if (protocol_on_) SetProtocolLevel(true);
 }
 
 void TerminalInput::EnableMouseReports() {
@@ -103,10 +138,8 @@ void TerminalInput::EnableMouseReports() {
 
 void TerminalInput::TakeAnswers() {
   if (decoder_.KeyboardProtocolAnswered() && !protocol_on_ && !stopped_) {
-    // Set first: a signal from now on pops what is about to be pushed.
-    if (protocol_flag_ != nullptr) *protocol_flag_ = 1;
-    WriteControl(kKeyboardProtocolPush);
     protocol_on_ = true;
+    SetProtocolLevel(true);
   }
   if (query_pending_ && decoder_.DeviceAttributesAnswered()) query_pending_ = false;
 }

@@ -16,6 +16,7 @@
 
 #include "textscreen/backend.h"
 #include "posix/input_decoder.h"
+#include "posix/terminal_note.h"
 #include "posix/terminal_profile.h"
 
 namespace kintu {
@@ -30,10 +31,13 @@ class TerminalInput final : public InputSource {
  public:
   // Reads from input_fd; requests go to output_fd. The wake descriptor
   // (-1: none) lets signal handlers interrupt a wait. protocol_flag (may be
-  // nullptr) is set while the keyboard protocol is pushed, for the signal
-  // handlers that give the terminal back.
+  // nullptr) is set while a level of the keyboard protocol is pushed on the
+  // terminal, for the signal handlers that give the terminal back: one
+  // that pops it clears the flag. note (may be nullptr) is kept up to date
+  // with the keypad mode and the protocol's level.
   TerminalInput(int input_fd, int output_fd, const TerminalProfile& profile, int wake_fd,
-                WakeFunction on_wake, volatile sig_atomic_t* protocol_flag = nullptr);
+                WakeFunction on_wake, volatile sig_atomic_t* protocol_flag = nullptr,
+                const TerminalNote* note = nullptr);
   ~TerminalInput();
   TerminalInput(const TerminalInput&) = delete;
   TerminalInput& operator=(const TerminalInput&) = delete;
@@ -60,9 +64,12 @@ class TerminalInput final : public InputSource {
   // popped; an answer still on its way is waited for briefly, so that it
   // does not reach the shell.
   void Stop();
-  // After the program was stopped from outside: keypad mode, mouse reports
-  // and the keyboard protocol again.
+  // After the program was stopped or continued from outside: keypad mode
+  // and mouse reports again, and the keyboard protocol pushed again where
+  // the stop popped it (a SIGSTOP pops nothing: no second level).
   void Resume();
+  // The keypad mode was switched off by whoever gives the terminal back.
+  void KeypadGivenBack();
 
  private:
   InputEvent WaitForEvent(int32_t timeout_ms);
@@ -74,6 +81,11 @@ class TerminalInput final : public InputSource {
   void HandleWake();
   void WriteControl(const char* bytes);
   void TakeAnswers();
+  // Pushes or pops a level of the keyboard protocol, the flag and the note
+  // kept in step, with the signals that give the terminal back held.
+  void SetProtocolLevel(bool pushed);
+  bool ProtocolPushed() const { return *protocol_flag_ != 0; }
+  void RecordNote() const;
 
   InputDecoder decoder_;
   int input_fd_;
@@ -81,13 +93,16 @@ class TerminalInput final : public InputSource {
   int wake_fd_;
   WakeFunction on_wake_;
   const TerminalProfile& profile_;
+  volatile sig_atomic_t own_protocol_flag_ = 0;
   volatile sig_atomic_t* protocol_flag_;
+  const TerminalNote* note_;
+  bool keypad_on_ = false;
   int terminal_rows_ = 25;
   bool mouse_present_ = false;
   bool mouse_enabled_ = false;
   bool closed_ = false;
   bool query_pending_ = false;
-  bool protocol_on_ = false;
+  bool protocol_on_ = false;  // the terminal has answered: the protocol is used
   bool stopped_ = false;  // given back for good: nothing is pushed again
   uint8_t buffer_[512] = {};
   size_t buffer_start_ = 0;

@@ -435,6 +435,31 @@ TEST_P(KintuMenuTest, KilledMenuLeavesTheTerminalAsItWas) {
   EXPECT_EQ(EntryCount(tmp_.path()), 0u);
 }
 
+// A kintu killed with SIGKILL after it pushed a level of the keyboard
+// protocol (the terminal answered its query) and set keypad mode: the
+// script undoes exactly what the killed menu had noted, pushes and pops in
+// pairs, keypad mode off last.
+TEST_P(KintuMenuTest, KilledMenuUndoesTheKeyboardProtocolAndKeypadMode) {
+  menu_.Write("M01.BAT", "REM First Does_nothing\r\n");
+  ASSERT_NO_FATAL_FAILURE(StartMenu("M"));
+  ASSERT_TRUE(session_.WaitForOutput("\x1b[?u"));
+  session_.Write("\x1b[?0u");
+  ASSERT_TRUE(session_.WaitForOutput("\x1b[>1u"));
+  pid_t menu = session_.SessionProcess("kintu");
+  ASSERT_GT(menu, 0);
+  ASSERT_EQ(kill(menu, SIGKILL), 0);
+  ASSERT_TRUE(session_.WaitExit()) << session_.ScreenText();
+  EXPECT_EQ(session_.ExitCode(), 128 + SIGKILL);
+  const std::string output = session_.Output();
+  EXPECT_EQ(Occurrences(output, "\x1b[>1u"), 1u);
+  EXPECT_EQ(Occurrences(output, "\x1b[<u"), 1u);
+  EXPECT_GT(output.rfind("\x1b[<u"), output.rfind("\x1b[>1u"));
+  const size_t keypad_on = output.rfind("\x1b[?1h\x1b=");  // xterm's smkx and rmkx
+  ASSERT_NE(keypad_on, std::string::npos);
+  EXPECT_NE(output.find("\x1b[?1l\x1b>", keypad_on), std::string::npos);
+  EXPECT_EQ(EntryCount(tmp_.path()), 0u);
+}
+
 // The image keeps a parameter that sh cannot take: the warning comes once in
 // the session, not after every choice.
 TEST_P(KintuMenuTest, NameThatShCannotTakeIsWarnedAboutOnce) {

@@ -138,6 +138,47 @@ TEST_F(TerminalSessionInputTest, KeyboardProtocolIsPoppedWhenASignalEndsTheProgr
   EXPECT_NE(after_push.find(kProtocolPop), std::string::npos);
 }
 
+size_t Count(const std::string& text, const std::string& part) {
+  size_t count = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  return count;
+}
+
+// A terminal that answers the query counts the protocol's levels: a stop
+// (SIGTSTP) pops the level and the continue pushes it again; a SIGSTOP,
+// which cannot be caught, pops nothing, so its continue pushes nothing.
+// Every push has its pop, and keypad mode is off at the end.
+TEST_F(TerminalSessionInputTest, KeyboardProtocolStaysBalancedAcrossStopsAndContinues) {
+  Start();
+  ASSERT_TRUE(session_.WaitForOutput(kProtocolQuery));
+  session_.Write("\x1b[?0u");
+  ASSERT_TRUE(session_.WaitForOutput(kProtocolPush));
+  // The harness's child has no shell to stop it: the kernel drops the
+  // stop, and the program takes the terminal again at once.
+  size_t mark = session_.Output().size();
+  ASSERT_TRUE(session_.Signal(SIGTSTP));
+  ASSERT_TRUE(session_.WaitFor([mark](const PtySession& s) {
+    size_t pop = s.Output().find(kProtocolPop, mark);
+    return pop != std::string::npos && s.Output().find("Second", pop) != std::string::npos;
+  })) << session_.ScreenText();
+  for (int round = 0; round < 2; ++round) {
+    mark = session_.Output().size();
+    ASSERT_TRUE(session_.Signal(SIGSTOP));
+    ASSERT_TRUE(session_.Signal(SIGCONT));
+    ASSERT_TRUE(session_.WaitFor(
+        [mark](const PtySession& s) { return s.Output().find("Second", mark) != std::string::npos; }))
+        << session_.ScreenText();
+  }
+  session_.Write("\x1b[27u");
+  ASSERT_TRUE(session_.WaitExit());
+  EXPECT_EQ(session_.ExitCode(), 0);
+  const std::string& output = session_.Output();
+  EXPECT_EQ(Count(output, kProtocolPush), 2u);
+  EXPECT_EQ(Count(output, kProtocolPop), 2u);
+  EXPECT_GT(output.rfind(kProtocolPop), output.rfind(kProtocolPush));
+  EXPECT_GT(output.rfind("\x1b[?1l\x1b>"), output.rfind("\x1b[?1h\x1b="));  // xterm's rmkx after smkx
+}
+
 // The harness's terminal answers only the device attributes: no protocol,
 // nothing to pop, and a lone Esc still ends the menu.
 TEST_F(TerminalSessionInputTest, TerminalWithoutTheProtocolKeepsItsKeys) {
