@@ -18,6 +18,7 @@
 #include "kintu_version.h"
 #include "menu_model/master_environment.h"
 #include "menu_ui/parameter_request.h"
+#include "posix/locale_text.h"
 #include "posix/memory_image.h"
 #include "posix/posix_program.h"
 #include "textscreen/cp437.h"
@@ -364,13 +365,14 @@ bool Actionable(const std::string& name) {
 
 // A value as the shell is to get it. A value equal byte for byte to the
 // caller's is the caller's own, untouched; any other came from the menu and
-// is code page 437, which a UTF-8 locale takes as UTF-8.
-std::string ShellValue(const std::string& value, bool utf8) {
-  if (!utf8) return value;
+// is code page 437, which goes out in the locale's character set (UTF-8,
+// ISO-8859-1, ...; the C locale takes the bytes as they are).
+std::string ShellValue(const std::string& value, const LocaleText& text) {
+  if (text.Charset() == LocaleCharset::kBytes) return value;
   std::string out;
   for (unsigned char c : value) {
-    char encoded[4];
-    out.append(encoded, EncodeTextUtf8(c, encoded));
+    char encoded[LocaleText::kMaxEncoded];
+    out.append(encoded, text.Encode(c, encoded));
   }
   return out;
 }
@@ -380,7 +382,8 @@ std::string ShellValue(const std::string& value, bool utf8) {
 // caller holds already is left alone: so a value the menu stored in one
 // round, and that the image keeps in code page 437, is exported once only.
 std::string ExportStatements(const std::vector<std::string>& image_entries) {
-  const bool utf8 = LocaleTextIsUtf8();
+  LocaleText text;
+  text.LoadFromEnvironment();
   const std::map<std::string, std::string> held = FirstValues(image_entries);
   std::vector<std::string> caller_entries;
   for (char** entry = environ; *entry != nullptr; ++entry) caller_entries.push_back(*entry);
@@ -393,7 +396,7 @@ std::string ExportStatements(const std::vector<std::string>& image_entries) {
     if (!SplitEntry(entry, &name, &value) || !done.insert(name).second) continue;
     auto mine = caller.find(name);
     if (LeftAlone(name) || (mine != caller.end() && mine->second == value)) continue;
-    const std::string shell_value = ShellValue(value, utf8);
+    const std::string shell_value = ShellValue(value, text);
     if (mine != caller.end() && mine->second == shell_value) continue;
     if (Actionable(name)) out += "export " + name + "=" + ShellQuote(shell_value) + "\n";
   }

@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "posix/locale_text.h"
 #include "textscreen/cp437.h"
 #include "textscreen/program_end.h"
 #include "textscreen/text_file.h"
@@ -32,18 +33,17 @@ std::string UpperName(std::string name) {
   return name;
 }
 
-// The name's bytes as the system takes them: where the host's text is
-// UTF-8, each character is encoded (unless raw is asked for). False for a
+// The name's bytes as the system takes them: each character encoded in the
+// locale's character set (unless raw is asked for). False for a
 // name holding a NUL byte: the system would take only the part before it,
 // which names another file.
 bool PosixPath(const ShortString& name, std::string* path, bool raw = false) {
   path->clear();
-  const bool encode = !raw && TheTextDecoder() != nullptr;
   for (size_t i = 0; i < name.Length(); ++i) {
-    char utf8[4];
-    size_t length = encode ? EncodeTextUtf8(name[i], utf8) : 1;
-    if (!encode) utf8[0] = static_cast<char>(name[i]);
-    path->append(utf8, length);
+    char encoded[LocaleText::kMaxEncoded];
+    size_t length = raw ? 1 : EncodeProgramText(name[i], encoded);
+    if (raw) encoded[0] = static_cast<char>(name[i]);
+    path->append(encoded, length);
   }
   std::replace(path->begin(), path->end(), '\\', '/');
   return path->find('\0') == std::string::npos;

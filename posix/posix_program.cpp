@@ -13,6 +13,7 @@
 #include <cstring>
 #include <new>
 
+#include "posix/locale_text.h"
 #include "posix/standard_output.h"
 #include "posix/system_clock.h"
 #include "posix/terminal_input.h"
@@ -58,6 +59,7 @@ struct TerminalProgram {
   alignas(TerminalOutput) unsigned char output_room[sizeof(TerminalOutput)];
   alignas(TerminalInput) unsigned char input_room[sizeof(TerminalInput)];
   SystemClock clock;
+  LocaleText text;  // the locale's character set, the text decoder's context
   TerminalOutput* output = nullptr;
   TerminalInput* input = nullptr;
 };
@@ -218,7 +220,8 @@ bool LocaleTextIsUtf8() {
 
 void UseLocaleText() {
   static_assert(kUtf8More == kTextMore && kUtf8Invalid == kTextInvalid);
-  SetTextDecoder(LocaleTextIsUtf8() ? DecodeUtf8Step : nullptr);
+  Program().text.LoadFromEnvironment();
+  Program().text.Install();
 }
 
 void StartNumberModeOutput() { InstallProgramEndHooks(StandardOutputHooks()); }

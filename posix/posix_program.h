@@ -8,9 +8,10 @@ namespace kintu {
 
 // Whether the locale's text (LC_CTYPE, taken from the environment) is UTF-8.
 bool LocaleTextIsUtf8();
-// Tells the core how text crosses its edge: in a UTF-8 locale, lines of
-// files and environment values are decoded from UTF-8 and file names are
-// encoded into it; elsewhere bytes pass unchanged.
+// Tells the core how text crosses its edge: lines of files and environment
+// values are decoded from the locale's character set (UTF-8 or another)
+// and file names are encoded into it (see LocaleText); in the C/POSIX
+// locale bytes pass unchanged.
 void UseLocaleText();
 
 // Messages go to standard output and the end is a plain exit with the code.

@@ -87,6 +87,7 @@ uint16_t PlainCharacterCode(uint32_t character, bool cp437) {
     return KeyCodeOfCharacter(static_cast<uint8_t>(character));
   }
   int mapped = UnicodeToCp437(character);
+  if (mapped < 0) mapped = TransliterationOf(character);  // Ł gives L
   return mapped < 0 ? kNoKey : KeyCodeOfCharacter(static_cast<uint8_t>(mapped));
 }
 

@@ -130,6 +130,7 @@ void BuildLegacyTables(const char* codeset, TerminalProfile* profile) {
     if (out_length == 2) code_point = (out[0] & 0x1Fu) << 6 | (out[1] & 0x3Fu);
     if (out_length == 3) code_point = (out[0] & 0x0Fu) << 12 | (out[1] & 0x3Fu) << 6 | (out[2] & 0x3Fu);
     int cp437 = code_point >= 0x80 ? UnicodeToCp437(code_point) : -1;
+    if (cp437 < 0 && code_point >= 0x80) cp437 = TransliterationOf(code_point);  // Ł typed gives L
     if (cp437 > 0) profile->typed_high_byte[byte - 0x80] = static_cast<uint8_t>(cp437);
   }
   if (to_local != reinterpret_cast<iconv_t>(-1)) iconv_close(to_local);

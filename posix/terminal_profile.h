@@ -62,7 +62,8 @@ struct TerminalProfile {
   bool glyph_alternate[256] = {};
   bool uses_alternate = false;  // some glyph is one
   // Code page 437 byte of each byte 80h-FFh typed on a terminal that is not
-  // UTF-8; 0 when the code page has no such character.
+  // UTF-8 (a transliteration where the code page lacks the character: Ł
+  // gives L); 0 when there is neither.
   uint8_t typed_high_byte[128] = {};
   // The key strings of the terminfo entry (none for an unknown type).
   KeyStrings key_strings;

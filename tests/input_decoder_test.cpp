@@ -144,21 +144,25 @@ TEST(InputDecoderTest, ProgressiveKeyboardProtocolKeys) {
 
 TEST(InputDecoderTest, CharactersComeAsCodePage437AndOthersAreDropped) {
   TerminalProfile utf8 = Profile("xterm-256color");
-  // é, ─ and ° are in the code page; € and the emoji are not.
+  // é, ─ and ° are in the code page; € and the emoji are not; Ł and ’ are
+  // typed as their transliterations, L and '.
   ExpectCases(utf8, {{"\xc3\xa9\xe2\x82\xac\xe2\x94\x80\xf0\x9f\x98\x80\xc2\xb0", "0082 00C4 00F8"},
-                     {"\xe2\x96\x91", "00B0"}});
-  // Outside UTF-8 the locale's bytes are mapped; 9Bh still starts a sequence.
+                     {"\xe2\x96\x91", "00B0"}, {"\xc5\x81\xe2\x80\x99", "264C 2827"}});
+  // Outside UTF-8 the locale's bytes are mapped (Ã, which the code page
+  // lacks, as A); 9Bh still starts a sequence.
   TerminalProfile latin1 = Profile("xterm-256color", "ISO-8859-1");
   ExpectCases(latin1, {{"\xe9", "0082"}, {"\xa4", ""}, {"\x1b\xe9", "011B 0082"},
-                       {"\xc3\x9b A", ""}, {"\x9b" "A", "4800"}});
+                       {"\xc3\x9b A", "1E41"}, {"\x9b" "A", "4800"}});
+  // ISO-8859-2's Ł (A3h) is typed as L.
+  ExpectCases(Profile("xterm-256color", "ISO-8859-2"), {{"\xa3", "264C"}, {"\xe9", "0082"}});
 }
 
 TEST(InputDecoderTest, MalformedInputIsDroppedWholeWithoutLosingWhatFollows) {
   ExpectCases(Profile("xterm-256color"), {
       // Broken UTF-8: the byte that broke a character is read afresh.
       {"\xc3(", "0A28"}, {"\xff\xfeq", "1071"}, {"\xe0\x80\x80q", "1071"}, {"\xed\xa0\x80q", "1071"},
-      {"\xc3\x9b A", "3920 1E41"},  // 9Bh inside a character is part of it (no glyph)
-      {"\xc3\x9b\x9b A", ""},       // after a character it starts a sequence
+      {"\xc3\x9b A", "1655 3920 1E41"},  // 9Bh inside a character is part of it (Û, typed as U)
+      {"\xc3\x9b\x9b A", "1655"},       // after a character it starts a sequence
       // Sequences of no key, or with bytes no key has.
       {"\x1b[99;99zq", "1071"}, {"\x1b[ A", ""}, {"\x1b[12 #0Rq", "1071"}, {"\x1b[?A", ""},
       {"\x1b[=1;5E", ""}, {"\x9b,E", ""}, {"\x1b[<0 M", ""}, {"\x1b[1;2;3M", ""},

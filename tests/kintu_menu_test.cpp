@@ -212,13 +212,13 @@ TEST_P(KintuMenuTest, Utf8InIsUtf8Out) {
               "echo \"$NAME|$KEEP\" >> stored.txt\r\n"
               "touch \"round$(wc -l < stored.txt | tr -d ' ')\"\r\n");
   ASSERT_NO_FATAL_FAILURE(StartMenu("M", {"KEEP=\xE2\x82\xAC \xE6\x97\xA5 \xC3\xBC"}));
-  EXPECT_TRUE(session_.ScreenContains("\xC3\x9Cn\xC3\xAF" "c?d\xC3\xA9")) << session_.ScreenText();
+  EXPECT_TRUE(session_.ScreenContains("\xC3\x9Cn\xC3\xAF" "cod\xC3\xA9")) << session_.ScreenText();
   EXPECT_TRUE(session_.ScreenContains("D\xC3\xA9tails ?")) << session_.ScreenText();
 
   // Round 1: a value typed; KEEP's field left as it is.
   ASSERT_NO_FATAL_FAILURE(ChooseWithValue("caf\xC3\xA9 \xC3\x9C\r", "round1", "Parameters Requested"));
   // Round 2: both fields left as they are.
-  ASSERT_TRUE(session_.WaitForText("c?d\xC3\xA9")) << session_.ScreenText();
+  ASSERT_TRUE(session_.WaitForText("cod\xC3\xA9")) << session_.ScreenText();
   ASSERT_NO_FATAL_FAILURE(ChooseWithValue("\r", "round2", "Parameters Requested"));
   LeaveWithEsc();
 

@@ -68,10 +68,12 @@ INSTANTIATE_TEST_SUITE_P(
     Lines, LineTest,
     ::testing::Values(
         LineCase{"ASCII", "REM Tools Runs them", "REM Tools Runs them"},
-        LineCase{"letters with a glyph", "REM \xC3\x9Cn\xC3\xAF" "c\xC3\xB8" "d\xC3\xA9",
-                 "REM \x9An\x8B" "c?d\x82"},
-        LineCase{"characters without a glyph become ?", "caf\xC3\xA9\xE2\x82\xAC\xE6\x97\xA5",
-                 "caf\x82??"},
+        LineCase{"letters with a glyph, one without as its letter", "REM \xC3\x9Cn\xC3\xAF" "c\xC3\xB8" "d\xC3\xA9",
+                 "REM \x9An\x8B" "cod\x82"},
+        LineCase{"transliterations", "\xC5\x81\xC3\xB3" "d\xC5\xBA \xE2\x80\x9Eok\xE2\x80\x9D \xE2\x80\x93",
+                 "L\xA2" "dz \"ok\" -"},
+        LineCase{"characters without a glyph or a transliteration become ?",
+                 "caf\xC3\xA9\xE2\x82\xAC\xE6\x97\xA5", "caf\x82??"},
         LineCase{"frames and shades", "\xE2\x95\x94\xE2\x95\x90\xE2\x96\x91", "\xC9\xCD\xB0"},
         LineCase{"a four-byte character", "a\xF0\x9F\x98\x80z", "a?z"},
         LineCase{"glyphs of control codes stay out of a line", "\xE2\x98\xBA\xE2\x86\x92\xE2\x97\x99",
@@ -117,7 +119,7 @@ TEST_F(TextEncodingTest, TextLeavesAsUtf8WithControlCodesAsTheyAre) {
     if (c.character >= 0x20) {
       uint32_t state = 0;
       int16_t got = kUtf8More;
-      for (char byte : c.utf8) got = DecodeUtf8Step(&state, uint8_t(byte));
+      for (char byte : c.utf8) got = DecodeUtf8Step(nullptr, &state, uint8_t(byte));
       EXPECT_EQ(got, c.character);
     }
   }

@@ -54,15 +54,44 @@ uint32_t PackState(uint32_t code, uint32_t pending, uint32_t length) {
 // The smallest code point a sequence of that many bytes may carry.
 uint32_t SmallestOf(uint32_t length) { return length == 2 ? 0x80 : length == 3 ? 0x800 : 0x10000; }
 
-int16_t CharacterOf(uint32_t code_point) {
-  if (code_point < 0x80) return static_cast<int16_t>(code_point);
-  int character = UnicodeToCp437(code_point);
-  return character < 0x20 ? int16_t{'?'} : static_cast<int16_t>(character);
-}
+// The letter without its accent of U+00C0 to U+017F; 0 for none (the
+// ligatures, thorn, eng's kin without one).
+constexpr char kLatinBase[] =
+    "AAAAAAACEEEEIIIIDNOOOOOxOUUUUY\0saaaaaaaceeeeiiiidnooooo\0ouuuuy\0y"
+    "AaAaAaCcCcCcCcDdDdEeEeEeEeEeGgGgGgGgHhHhIiIiIiIiIi\0\0JjKkkLlLlLlLlLlNnNnNn\0NnOoOo"
+    "Oo\0\0RrRrRrSsSsSsSsTtTtTtUuUuUuUuUuUuWwYyYZzZzZzs";
+static_assert(sizeof kLatinBase == 0x180 - 0xC0 + 1);
 
 }  // namespace
 
-int16_t DecodeUtf8Step(uint32_t* state, uint8_t byte) {
+int TransliterationOf(uint32_t code_point) {
+  if (code_point >= 0xC0 && code_point < 0x180 && kLatinBase[code_point - 0xC0] != '\0') {
+    return static_cast<uint8_t>(kLatinBase[code_point - 0xC0]);
+  }
+  switch (code_point) {
+    case 0x00A6: return '|';
+    case 0x00A8: case 0x201C: case 0x201D: case 0x201E: case 0x201F: case 0x2033: return '"';
+    case 0x00AF: case 0x2010: case 0x2011: case 0x2012: case 0x2013: case 0x2014: case 0x2015:
+    case 0x2212: return '-';
+    case 0x00B4: case 0x2018: case 0x2019: case 0x201A: case 0x201B: case 0x2032: return '\'';
+    case 0x00B8: return ',';
+    case 0x00B9: return '1';
+    case 0x00B3: return '3';
+    case 0x2039: return '<';
+    case 0x203A: return '>';
+    case 0x2044: case 0x2215: return '/';
+    default: return -1;
+  }
+}
+
+int16_t TextCharacterOf(uint32_t code_point) {
+  if (code_point < 0x80) return static_cast<int16_t>(code_point);
+  int character = UnicodeToCp437(code_point);
+  if (character < 0) character = TransliterationOf(code_point);
+  return character < 0x20 ? int16_t{'?'} : static_cast<int16_t>(character);
+}
+
+int16_t DecodeUtf8Step(const void* /*context*/, uint32_t* state, uint8_t byte) {
   uint32_t pending = *state >> kPendingShift & 3;
   if (pending == 0) {
     *state = 0;
@@ -88,7 +117,7 @@ int16_t DecodeUtf8Step(uint32_t* state, uint8_t byte) {
   if (code < SmallestOf(length) || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
     return kUtf8Invalid;
   }
-  return CharacterOf(code);
+  return TextCharacterOf(code);
 }
 
 size_t EncodeTextUtf8(uint8_t character, char* out) {

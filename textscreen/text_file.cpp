@@ -12,11 +12,16 @@ constexpr uint8_t kCr = '\r';
 constexpr uint8_t kLf = '\n';
 
 TextDecodeStep g_decoder = nullptr;
+const void* g_decoder_context = nullptr;
 
 }  // namespace
 
-void SetTextDecoder(TextDecodeStep step) { g_decoder = step; }
+void SetTextDecoder(TextDecodeStep step, const void* context) {
+  g_decoder = step;
+  g_decoder_context = context;
+}
 TextDecodeStep TheTextDecoder() { return g_decoder; }
+const void* TheTextDecoderContext() { return g_decoder_context; }
 
 void TextDecoding::Feed(const uint8_t* bytes, size_t count) {
   uint32_t before = count_;
@@ -36,7 +41,7 @@ void TextDecoding::Feed(const uint8_t* bytes, size_t count) {
     apart_ = true;
   }
   for (; i < count; ++i) {
-    int16_t character = step_(&state_, bytes[i]);
+    int16_t character = step_(context_, &state_, bytes[i]);
     if (character == kTextInvalid) {
       valid_ = false;
       return;

@@ -17,19 +17,21 @@ namespace kintu {
 // bytes. The step gives the character a byte completes, kTextMore while a
 // character is incomplete, kTextInvalid for a byte that cannot stand there;
 // a byte below 80h that begins a character is that character (as in UTF-8
-// and every encoding of a POSIX locale). nullptr (at start): bytes are code
-// page 437.
-using TextDecodeStep = int16_t (*)(uint32_t* state, uint8_t byte);
+// and every encoding of a POSIX locale). The step gets the context it was
+// set with (the host's tables of a character set). nullptr (at start):
+// bytes are code page 437.
+using TextDecodeStep = int16_t (*)(const void* context, uint32_t* state, uint8_t byte);
 constexpr int16_t kTextMore = -1;
 constexpr int16_t kTextInvalid = -2;
-void SetTextDecoder(TextDecodeStep step);
+void SetTextDecoder(TextDecodeStep step, const void* context = nullptr);
 TextDecodeStep TheTextDecoder();
+const void* TheTextDecoderContext();
 
 // Takes a text a byte at a time, both as it is and decoded by the host's
 // step, and tells which of the two the program takes.
 class TextDecoding {
  public:
-  TextDecoding() : step_(TheTextDecoder()) {}
+  TextDecoding() : step_(TheTextDecoder()), context_(TheTextDecoderContext()) {}
   void Feed(uint8_t byte) { Feed(&byte, 1); }
   void Feed(const uint8_t* bytes, size_t count);
   // The decoded text when a step is set and every byte fed so far made whole
@@ -44,6 +46,7 @@ class TextDecoding {
 
  private:
   TextDecodeStep step_;
+  const void* context_;
   ShortString raw_;
   // Made from the first byte of 80h or more on: until then the decoded
   // text is raw_ itself, and plain ASCII is not decoded at all.
