@@ -12,6 +12,7 @@
 
 #include "menu_model/master_environment.h"
 #include "posix/memory_image.h"
+#include "tests/support/latin1_locale.h"
 #include "tests/support/temp_dir.h"
 
 namespace kintu {
@@ -410,15 +411,19 @@ TEST(KintuEnvTest, EvaluatedExportBringsTheMenusChangesIntoTheShellExactly) {
   }
 }
 
-// In a UTF-8 locale what the menu stored (code page 437) reaches the shell
-// as UTF-8, once: kintu-menu keeps one image for the session, so the next
-// round's export finds the shell holding that form already. The caller's
-// own values come back byte for byte, whatever they hold.
-TEST(KintuEnvTest, ExportGivesWhatTheMenuStoredAsUtf8OnceAndTheCallersOwnUntouched) {
+// What the menu stored (code page 437) reaches the shell in the locale's
+// character set (UTF-8, ISO-8859-1; the C locale takes the bytes), once:
+// kintu-menu keeps one image for the session, so the next round's export
+// finds the shell holding that form already. The caller's own values come
+// back byte for byte, whatever they hold.
+TEST(KintuEnvTest, ExportGivesWhatTheMenuStoredInTheLocalesCharacterSetOnceAndTheCallersOwnUntouched) {
   struct Locale {
-    const char* name;
+    std::string name;
     std::string name_value;  // NAME as the shell gets it
-  } locales[] = {{"C.UTF-8", "caf\xC3\xA9 \xC2\xA3\x08"}, {"C", "caf\x82 \x9C\x08"}};
+  } locales[] = {{"C.UTF-8", "caf\xC3\xA9 \xC2\xA3\x08"},
+                 {"C", "caf\x82 \x9C\x08"},
+                 {std::string(testing::kLatin1Locale) + " LOCPATH=" + Quoted(testing::Latin1LocalePath()),
+                  "caf\xE9 \xA3\x08"}};
   for (const Locale& locale : locales) {
     SCOPED_TRACE(locale.name);
     testing::TempDir dir;

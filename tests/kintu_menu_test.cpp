@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/latin1_locale.h"
 #include "tests/support/pty_session.h"
 #include "tests/support/temp_dir.h"
 
@@ -225,6 +226,27 @@ TEST_P(KintuMenuTest, Utf8InIsUtf8Out) {
   EXPECT_EQ(session_.ExitCode(), 0);
   const std::string line = "caf\xC3\xA9 \xC3\x9C|\xE2\x82\xAC \xE6\x97\xA5 \xC3\xBC\n";
   EXPECT_EQ(menu_.Read("stored.txt"), line + line);
+}
+
+// In an ISO-8859-1 locale the menu file's Latin-1 title shows as it is,
+// and an e acute typed reaches the entry as the locale's byte E9h, not as
+// code page 437's 82h.
+TEST_P(KintuMenuTest, Latin1InIsLatin1Out) {
+  menu_.Write("M01.BAT",
+              "REM Caf\xE9 D\xE9tails \xA3\r\n"
+              "REM %NAME%\r\n"
+              "echo entry-ran\r\n"
+              "echo \"$NAME\" >> stored.txt\r\n");
+  const std::string locale_path = testing::Latin1LocalePath();
+  ASSERT_FALSE(locale_path.empty());
+  ASSERT_NO_FATAL_FAILURE(
+      StartMenu("M", {std::string("LC_ALL=") + testing::kLatin1Locale, "LOCPATH=" + locale_path}));
+  ASSERT_TRUE(session_.WaitForOutput("D\xE9tails \xA3")) << session_.Output();
+  EXPECT_NE(session_.Output().find("Caf\xE9"), std::string::npos);
+  ASSERT_NO_FATAL_FAILURE(ChooseWithValue("caf\xE9", "stored.txt", "Parameter Requested"));
+  LeaveWithEsc();
+  EXPECT_EQ(session_.ExitCode(), 0);
+  EXPECT_EQ(menu_.Read("stored.txt"), "caf\xE9\n");
 }
 
 TEST_P(KintuMenuTest, TerminateWhileTheMenuIsUpEndsTheMenuAndRemovesTheImage) {

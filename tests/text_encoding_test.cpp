@@ -1,6 +1,7 @@
 // Text in a UTF-8 locale: lines of text files and environment values are
 // taken decoded to code page 437 when they are valid UTF-8, as they are
-// otherwise; file names go to the system as UTF-8.
+// otherwise; file names go to the system as UTF-8. In a locale of another
+// character set the same, in that set.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 
 #include "kintu_env/environment_image.h"
 #include "menu_model/master_environment.h"
+#include "posix/locale_text.h"
 #include "posix/memory_image.h"
 #include "tests/support/short_text.h"
 #include "tests/support/temp_dir.h"
@@ -197,6 +199,76 @@ TEST_F(TextEncodingTest, FileNamesAreUtf8OnDisk) {
   ASSERT_EQ(out.Commit(), 0);
   EXPECT_EQ(dir.Read("men\xC3\xBCs/\xC3\x9C" "berK.CFG"), "\x9A\r\n")
       << "the name in UTF-8, the contents in code page 437";
+}
+
+// Other character sets, through the tables LocaleText makes with iconv.
+TEST(LocaleTextTest, LinesAreReadInTheLocalesCharacterSet) {
+  struct Case {
+    const char* codeset;
+    std::string bytes;
+    std::string line;
+  } cases[] = {
+      {"ISO-8859-1", "Caf\xE9 \xC3 \xA4", "Caf\x82 A ?"},  // é, Ã as A, the currency sign as ?
+      {"ISO-8859-1", "\x82\x9C", "??"},                     // its C1 controls have no glyph
+      {"ISO-8859-2", "\xA3\xF3" "d\xBC", "L\xA2" "dz"},    // Ł, ó, d, ź
+      {"KOI8-R", "\xC1\x80\x9C", "?\xC4\xF8"},             // а has no glyph, ─ and ° have
+      {"EUC-JP", "a\xA4\xA2z\xA6\xC1", "a?z\xE0"},          // あ, then α: a glyph
+      {"EUC-JP", "a\xA4", "a\xA4"},                          // cut: taken as bytes
+      {"EUC-JP", "\xA4\x20", "\xA4\x20"},                    // no character: as bytes
+      {"ANSI_X3.4-1968", "Caf\xE9", "Caf\xE9"},              // the C locale: bytes
+      {"UTF-8", "\xC5\x81\xC3\xB3" "d\xC5\xBA", "L\xA2" "dz"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.codeset) + " " + c.bytes);
+    LocaleText text;
+    text.Load(c.codeset);
+    text.Install();
+    StringSource source(c.bytes + "\nnext\n");
+    TextReader reader(source, "MENU01.BAT");
+    EXPECT_EQ(Text(reader.ReadLine()), c.line);
+    EXPECT_EQ(Text(reader.ReadLine()), "next");
+    SetTextDecoder(nullptr);
+  }
+}
+
+TEST(LocaleTextTest, TextLeavesInTheLocalesCharacterSet) {
+  struct Case {
+    const char* codeset;
+    uint8_t character;
+    std::string bytes;
+  } cases[] = {
+      {"ISO-8859-1", 0x82, "\xE9"}, {"ISO-8859-1", 0x9C, "\xA3"}, {"ISO-8859-1", 0x08, "\x08"},
+      {"ISO-8859-1", 'k', "k"},      {"ISO-8859-1", 0xB0, "?"},     {"ISO-8859-2", 0x82, "\xE9"},
+      {"EUC-JP", 0xE0, "\xA6\xC1"},  {"UTF-8", 0x82, "\xC3\xA9"},   {"ANSI_X3.4-1968", 0x82, "\x82"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.codeset) + " " + std::to_string(c.character));
+    LocaleText text;
+    text.Load(c.codeset);
+    char out[LocaleText::kMaxEncoded];
+    EXPECT_EQ(std::string(out, text.Encode(c.character, out)), c.bytes);
+    text.Install();
+    EXPECT_EQ(std::string(out, EncodeProgramText(c.character, out)), c.bytes);
+    SetTextDecoder(nullptr);
+  }
+}
+
+// File names go to the system in the locale's set, and come back from it.
+TEST(LocaleTextTest, FileNamesAreInTheLocalesCharacterSetOnDisk) {
+  LocaleText text;
+  text.Load("ISO-8859-1");
+  text.Install();
+  testing::TempDir dir;
+  dir.Write("\xE9t\xE9" "01.bat", "REM x\r\n");
+  std::vector<std::string> found;
+  DirectorySearch search;
+  for (bool more = search.FindFirst(Short(dir.path() + "/*.bat"), 255); more; more = search.FindNext()) {
+    found.push_back(Text(search.Name()));
+  }
+  EXPECT_EQ(found, (std::vector<std::string>{"\x82T\x82" "01.BAT"}));  // upper case in ASCII only
+  InputFile file;
+  EXPECT_TRUE(file.Open(Short(dir.path() + "/\x82t\x82" "01.BAT")));
+  SetTextDecoder(nullptr);
 }
 
 }  // namespace
