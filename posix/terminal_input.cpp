@@ -58,11 +58,6 @@ void TerminalInput::RecordNote() const {
   if (note_ != nullptr) note_->Record(keypad_on_, ProtocolPushed());
 }
 
-void TerminalInput::KeypadGivenBack() {
-  keypad_on_ = false;
-  RecordNote();
-}
-
 void TerminalInput::SetProtocolLevel(bool pushed) {
   sigset_t held, before;
   sigemptyset(&held);

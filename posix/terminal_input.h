@@ -68,8 +68,6 @@ class TerminalInput final : public InputSource {
   // and mouse reports again, and the keyboard protocol pushed again where
   // the stop popped it (a SIGSTOP pops nothing: no second level).
   void Resume();
-  // The keypad mode was switched off by whoever gives the terminal back.
-  void KeypadGivenBack();
 
  private:
   InputEvent WaitForEvent(int32_t timeout_ms);
