@@ -4,10 +4,10 @@
 
 #include <cstdint>
 
+#include "posix/locale_text.h"
+
 namespace kintu {
 
-// Whether the locale's text (LC_CTYPE, taken from the environment) is UTF-8.
-bool LocaleTextIsUtf8();
 // Tells the core how text crosses its edge: in a UTF-8 locale, lines of
 // files and environment values are decoded from UTF-8 and file names are
 // encoded into it; elsewhere bytes pass unchanged.
