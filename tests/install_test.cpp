@@ -82,7 +82,11 @@ void ExpectNoTerminfo(const std::string& kintu_env) {
   }
 }
 
-TEST(InstallTest, KintuEnvLinksNoTerminfo) { ExpectNoTerminfo(KINTU_BINARY_DIR "/kintu-env"); }
+// kintu links libtinfo as a shared library in every build; kintu-env none.
+TEST(InstallTest, KintuLinksSharedTerminfoAndKintuEnvNone) {
+  EXPECT_NE(NeededLibraries(KINTU_BINARY_DIR "/kintu").find("libtinfo.so.6"), std::string::npos);
+  ExpectNoTerminfo(KINTU_BINARY_DIR "/kintu-env");
+}
 
 TEST(InstallTest, PutsProgramsAndManualPagesUnderThePrefix) {
   testing::TempDir prefix;
