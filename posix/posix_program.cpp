@@ -11,6 +11,7 @@
 #include <cstring>
 #include <new>
 
+#include "posix/locale_text.h"
 #include "posix/standard_output.h"
 #include "posix/system_clock.h"
 #include "posix/terminal_input.h"

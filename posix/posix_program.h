@@ -4,8 +4,6 @@
 
 #include <cstdint>
 
-#include "posix/locale_text.h"
-
 namespace kintu {
 
 // Tells the core how text crosses its edge: in a UTF-8 locale, lines of
