@@ -27,3 +27,6 @@ add_custom_command(OUTPUT ${KINTU_DOS_ARCHIVE}
   COMMENT "Making KINTU.ZIP"
   VERBATIM)
 add_custom_target(kintu_dos_archive ALL DEPENDS ${KINTU_DOS_ARCHIVE})
+# KINTU.EXE is the output of a command in dos/: the target that makes it
+# comes first, since the command's output is not seen across folders.
+add_dependencies(kintu_dos_archive kintu_dos)
