@@ -20,7 +20,6 @@
 #include "menu_ui/parameter_request.h"
 #include "posix/locale_text.h"
 #include "posix/memory_image.h"
-#include "posix/posix_program.h"
 #include "textscreen/cp437.h"
 #include "textscreen/program_end.h"
 #include "textscreen/text_file.h"

@@ -1,14 +1,12 @@
 #include "posix/posix_program.h"
 
 #include <fcntl.h>
-#include <langinfo.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <clocale>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -211,12 +209,6 @@ void CloseWake(TerminalProgram& program) {
 }
 
 }  // namespace
-
-bool LocaleTextIsUtf8() {
-  std::setlocale(LC_CTYPE, "");
-  const char* codeset = nl_langinfo(CODESET);
-  return codeset != nullptr && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
-}
 
 void UseLocaleText() {
   static_assert(kUtf8More == kTextMore && kUtf8Invalid == kTextInvalid);

@@ -6,8 +6,6 @@
 
 namespace kintu {
 
-// Whether the locale's text (LC_CTYPE, taken from the environment) is UTF-8.
-bool LocaleTextIsUtf8();
 // Tells the core how text crosses its edge: lines of files and environment
 // values are decoded from the locale's character set (UTF-8 or another)
 // and file names are encoded into it (see LocaleText); in the C/POSIX

@@ -1,11 +1,14 @@
-// The installation: cmake --install puts the three programs into bin/ and the
-// manual pages into share/man/man1/ of the prefix; the Debian package made
-// from the build tree holds them with the examples and Debian's files, and
-// both work where they are installed.
+// The installation: cmake --install puts the three programs into bin/, the
+// manual pages into share/man/man1/ and the completions into
+// share/bash-completion/ of the prefix; the Debian package that
+// scripts/build-package makes holds them with the examples and Debian's
+// files, and both work where they are installed. The DOS archive KINTU.ZIP
+// is a FreeDOS package in DOS text, the same bytes from the same tree.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -57,6 +60,34 @@ void ExpectInstalledProgramsRun(const std::string& bin, const std::string& prefi
   EXPECT_TRUE(std::filesystem::is_empty(tmp.path())) << "the session's private directory is removed";
 }
 
+// The libraries a program needs (readelf's NEEDED entries), one a line.
+std::string NeededLibraries(const std::string& program) {
+  std::string needed;
+  RunShell("readelf -d " + Quoted(program) + " | sed -n 's/.*(NEEDED).*\\[\\(.*\\)\\]/\\1/p'", &needed);
+  return needed;
+}
+
+// kintu-env draws no screen: no terminfo library is linked, neither as a
+// shared library nor linked in.
+void ExpectNoTerminfo(const std::string& kintu_env) {
+  std::string needed = NeededLibraries(kintu_env);
+  EXPECT_NE(needed.find("libc.so"), std::string::npos) << needed;
+  EXPECT_EQ(needed.find("libtinfo"), std::string::npos) << needed;
+  EXPECT_EQ(needed.find("libncurses"), std::string::npos) << needed;
+  std::string symbols;
+  RunShell("nm " + Quoted(kintu_env) + " 2>/dev/null; nm -D " + Quoted(kintu_env), &symbols);
+  EXPECT_FALSE(symbols.empty());
+  for (const char* terminfo : {"setupterm", "tigetstr", "cur_term"}) {
+    EXPECT_EQ(symbols.find(terminfo), std::string::npos) << terminfo << " in " << kintu_env;
+  }
+}
+
+// kintu links libtinfo as a shared library in every build; kintu-env none.
+TEST(InstallTest, KintuLinksSharedTerminfoAndKintuEnvNone) {
+  EXPECT_NE(NeededLibraries(KINTU_BINARY_DIR "/kintu").find("libtinfo.so.6"), std::string::npos);
+  ExpectNoTerminfo(KINTU_BINARY_DIR "/kintu-env");
+}
+
 TEST(InstallTest, PutsProgramsAndManualPagesUnderThePrefix) {
   testing::TempDir prefix;
   ASSERT_EQ(RunShell("cmake --install '" KINTU_BINARY_DIR "' --prefix '" + prefix.path() + "' >/dev/null"), 0);
@@ -67,12 +98,23 @@ TEST(InstallTest, PutsProgramsAndManualPagesUnderThePrefix) {
   for (const char* page : {"kintu.1", "kintu-env.1", "kintu-menu.1"}) {
     std::string text;
     EXPECT_EQ(RunShell("gzip -dc " + Quoted(prefix.File(std::string("share/man/man1/") + page + ".gz")), &text), 0);
-    EXPECT_NE(text.find(".TH "), std::string::npos) << page;
+    EXPECT_EQ(text.find(".TH "), 0u) << page;
+    std::string title = text.substr(0, text.find('\n'));
+    EXPECT_NE(title.find(" \"" KINTU_RELEASE_DATE "\" \"KINTU " KINTU_UPSTREAM_VERSION "\" "), std::string::npos)
+        << "the build's version and date: " << title;
+  }
+  for (const char* completion : {"kintu-env", "kintu-menu"}) {
+    const std::string file = prefix.File(std::string("share/bash-completion/completions/") + completion);
+    EXPECT_TRUE(std::filesystem::exists(file)) << completion;
+    EXPECT_EQ(RunShell("bash -n " + Quoted(file)), 0) << completion;
   }
   EXPECT_TRUE(std::filesystem::exists(prefix.File("share/doc/kintu/examples/MAIN01.BAT")));
   // Debian's own files belong to the package only.
   EXPECT_FALSE(std::filesystem::exists(prefix.File("share/doc/kintu/copyright")));
-  EXPECT_FALSE(std::filesystem::exists(prefix.File("share/doc/kintu/changelog.Debian.gz")));
+  EXPECT_FALSE(std::filesystem::exists(prefix.File("share/doc/kintu/changelog.gz")));
+#ifdef KINTU_DOS_EXE
+  EXPECT_TRUE(std::filesystem::exists(prefix.File("share/doc/kintu/examples/dos/KINTU.EXE")));
+#endif
   // kintu-menu finds its companions beside itself.
   ExpectInstalledProgramsRun(prefix.File("bin"), prefix.File("share/doc/kintu/examples/MAIN"));
 }
@@ -98,19 +140,18 @@ std::vector<Entry> Contents(const std::string& listing) {
   return entries;
 }
 
-// Makes the package of the build tree with CPack into out; *deb is its path.
-void BuildPackage(const testing::TempDir& work, std::string* deb) {
-  ASSERT_EQ(RunShell("cpack -G DEB --config '" KINTU_BINARY_DIR "/CPackConfig.cmake' -B " + Quoted(work.File("out")) +
-                     " >" + Quoted(work.File("cpack.log")) + " 2>&1"),
-            0)
-      << work.Read("cpack.log");
+// The package that scripts/build-package made of this tree (KINTU_DEB names
+// another); empty when there is none.
+std::string FindPackage() {
+  if (const char* named = std::getenv("KINTU_DEB"); named != nullptr && *named != '\0') return named;
   std::vector<std::string> debs;
-  for (const auto& item : std::filesystem::directory_iterator(work.File("out"))) {
-    if (item.path().extension() == ".deb") debs.push_back(item.path().string());
+  const std::filesystem::path out = KINTU_SOURCE_DIR "/build-package";
+  if (!std::filesystem::is_directory(out)) return "";
+  for (const auto& item : std::filesystem::directory_iterator(out)) {
+    std::string name = item.path().filename().string();
+    if (name.rfind("kintu_", 0) == 0 && item.path().extension() == ".deb") debs.push_back(item.path().string());
   }
-  ASSERT_EQ(debs.size(), 1u) << work.Read("cpack.log");
-  *deb = debs[0];
-  EXPECT_EQ(std::filesystem::path(*deb).filename().string().rfind("kintu_" KINTU_PACKAGE_VERSION "_", 0), 0u) << *deb;
+  return debs.size() == 1 ? debs[0] : "";
 }
 
 void ExpectControlFields(const std::string& deb) {
@@ -123,8 +164,9 @@ void ExpectControlFields(const std::string& deb) {
   EXPECT_NE(control.find("Maintainer: "), std::string::npos);
   size_t depends = control.find("Depends: ");
   ASSERT_NE(depends, std::string::npos);
-  EXPECT_NE(control.substr(depends, control.find('\n', depends) - depends).find("libc6 (>= "), std::string::npos)
-      << "Depends comes from the libraries linked";
+  const std::string depends_line = control.substr(depends, control.find('\n', depends) - depends);
+  EXPECT_NE(depends_line.find("libc6 (>= "), std::string::npos) << "Depends comes from the libraries linked";
+  EXPECT_NE(depends_line.find("libtinfo6 (>= "), std::string::npos) << "libtinfo is linked as Debian ships it";
 }
 
 // Every entry owned by root, with the modes Debian wants; the programs, the
@@ -146,49 +188,59 @@ void ExpectContents(const std::string& deb) {
     const char* wanted = entry.mode[0] == 'd' ? "drwxr-xr-x" : program ? "-rwxr-xr-x" : "-rw-r--r--";
     EXPECT_EQ(entry.mode, wanted) << entry.path;
   }
-  const char* files[] = {"usr/bin/kintu", "usr/bin/kintu-env", "usr/bin/kintu-menu",
-                         "usr/share/man/man1/kintu.1.gz", "usr/share/man/man1/kintu-env.1.gz",
-                         "usr/share/man/man1/kintu-menu.1.gz", "usr/share/doc/kintu/copyright",
-                         "usr/share/doc/kintu/changelog.Debian.gz", "usr/share/lintian/overrides/kintu"};
+  const char* files[] = {"usr/bin/kintu",
+                         "usr/bin/kintu-env",
+                         "usr/bin/kintu-menu",
+                         "usr/share/man/man1/kintu.1.gz",
+                         "usr/share/man/man1/kintu-env.1.gz",
+                         "usr/share/man/man1/kintu-menu.1.gz",
+                         "usr/share/bash-completion/completions/kintu-env",
+                         "usr/share/bash-completion/completions/kintu-menu",
+                         "usr/share/doc/kintu/copyright",
+                         "usr/share/doc/kintu/changelog.gz",
+                         "usr/share/doc/kintu/README.Debian"};
   for (const char* file : files) EXPECT_TRUE(has(file)) << file;
-  const struct {
-    const char* from;
-    const char* to;
-  } folders[] = {{"examples", "examples/"}, {"dos/examples", "examples/dos/"}};
-  for (const auto& folder : folders) {
-    const std::filesystem::path from = std::string(KINTU_SOURCE_DIR "/") + folder.from;
-    if (!std::filesystem::is_directory(from)) continue;
-    for (const auto& item : std::filesystem::recursive_directory_iterator(from)) {
-      std::string relative = std::filesystem::relative(item.path(), from).string();
-      EXPECT_TRUE(has("usr/share/doc/kintu/" + (folder.to + relative) + (item.is_directory() ? "/" : ""))) << relative;
-    }
+  // Every example file of the tree, uncompressed, so that the menus run
+  // where they are installed; the DOS program itself is not packaged.
+  const std::filesystem::path examples = KINTU_SOURCE_DIR "/examples";
+  for (const auto& item : std::filesystem::recursive_directory_iterator(examples)) {
+    std::string relative = std::filesystem::relative(item.path(), examples).string();
+    EXPECT_TRUE(has("usr/share/doc/kintu/examples/" + relative + (item.is_directory() ? "/" : ""))) << relative;
   }
-  std::string dos_program;
-  RunShell("ls '" KINTU_BINARY_DIR "'/KINTU.EXE '" KINTU_BINARY_DIR "'/*/KINTU.EXE 2>/dev/null", &dos_program);
-  if (!dos_program.empty()) {
-    EXPECT_TRUE(has("usr/share/doc/kintu/examples/dos/KINTU.EXE")) << dos_program;
+  EXPECT_FALSE(has("usr/share/doc/kintu/examples/dos/KINTU.EXE"));
+  for (const Entry& entry : entries) {
+    EXPECT_EQ(entry.path.find("lintian/overrides"), std::string::npos) << "no lintian tag is overridden";
   }
 }
 
 // The installed tree under root: stripped programs, the changelog's latest
 // entry for this version, a copyright file in the machine-readable format.
+// The programs stripped of symbols, debugging information and .comment
+// sections; kintu links libtinfo as Debian ships it, kintu-env no terminfo.
 void ExpectInstalledFiles(const std::string& root) {
   for (const char* program : {"kintu", "kintu-env"}) {
-    EXPECT_EQ(RunShell("readelf -S " + Quoted(root + "/usr/bin/" + program) + " | grep -q -e symtab -e debug_"), 1)
+    EXPECT_EQ(
+        RunShell("readelf -S " + Quoted(root + "/usr/bin/" + program) + " | grep -q -e symtab -e debug_ -e '\\.comment'"),
+        1)
         << program << " is stripped";
   }
+  EXPECT_NE(NeededLibraries(root + "/usr/bin/kintu").find("libtinfo.so.6"), std::string::npos);
+  ExpectNoTerminfo(root + "/usr/bin/kintu-env");
   std::string changelog;
-  EXPECT_EQ(RunShell("gzip -dc " + Quoted(root + "/usr/share/doc/kintu/changelog.Debian.gz"), &changelog), 0);
+  EXPECT_EQ(RunShell("gzip -dc " + Quoted(root + "/usr/share/doc/kintu/changelog.gz"), &changelog), 0);
   EXPECT_EQ(changelog.rfind("kintu (" KINTU_PACKAGE_VERSION ") ", 0), 0u) << changelog;
   std::string copyright;
   EXPECT_EQ(RunShell("cat " + Quoted(root + "/usr/share/doc/kintu/copyright"), &copyright), 0);
   EXPECT_EQ(copyright.rfind("Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n", 0), 0u);
+  EXPECT_NE(copyright.find("\nLicense: Expat\n"), std::string::npos) << copyright;
 }
 
 TEST(InstallTest, DebianPackageHoldsEverythingRunsAndPassesLintian) {
+  const std::string deb = FindPackage();
+  if (deb.empty()) GTEST_SKIP() << "no package: sh scripts/build-package makes build-package/kintu_*.deb";
   testing::TempDir work;
-  std::string deb;
-  ASSERT_NO_FATAL_FAILURE(BuildPackage(work, &deb));
+  EXPECT_EQ(std::filesystem::path(deb).filename().string().rfind("kintu_" KINTU_PACKAGE_VERSION "_", 0), 0u)
+      << deb << " is not of this tree's version";
   ExpectControlFields(deb);
   ExpectContents(deb);
 
@@ -200,13 +252,136 @@ TEST(InstallTest, DebianPackageHoldsEverythingRunsAndPassesLintian) {
   EXPECT_EQ(RunShell(Quoted(root + "/usr/bin/kintu-menu") + " --version", &version), 0);
   EXPECT_EQ(version, "kintu-menu " KINTU_UPSTREAM_VERSION "\n") << "the programs' version is the package's";
 
-  // Lintian's default profile; its warnings are shown but allowed.
+  // Its debugging symbols come in kintu-dbgsym beside it.
+  std::string debug;
+  std::string dbgsym = deb;
+  dbgsym.replace(dbgsym.rfind("/kintu_") + 1, 6, "kintu-dbgsym_");
+  EXPECT_EQ(RunShell("dpkg-deb --contents " + Quoted(dbgsym), &debug), 0) << dbgsym;
+  EXPECT_NE(debug.find("./usr/lib/debug/.build-id/"), std::string::npos) << debug;
+
+  // Lintian, pedantic: neither errors nor warnings.
   std::string report;
-  int lintian = RunShell("lintian --fail-on error " + Quoted(deb) + " 2>&1", &report);
+  int lintian = RunShell("lintian --pedantic -I --fail-on error,warning " + Quoted(deb) + " 2>&1", &report);
   std::printf("lintian:\n%s", report.c_str());
   EXPECT_EQ(lintian, 0) << report;
   EXPECT_EQ(report.find("E: "), std::string::npos) << report;
+  EXPECT_EQ(report.find("W: "), std::string::npos) << report;
+
+  // The source package beside it: no errors. Its one warning is the
+  // copyright file's stanza for the FreeDOS test files, which the source
+  // package leaves out (debian/source/options).
+  const std::string dsc = std::filesystem::path(deb).parent_path().string() + "/kintu_" KINTU_PACKAGE_VERSION ".dsc";
+  ASSERT_TRUE(std::filesystem::exists(dsc)) << dsc;
+  int source_lintian = RunShell("lintian --pedantic -I --fail-on error " + Quoted(dsc) + " 2>&1", &report);
+  std::printf("lintian, source:\n%s", report.c_str());
+  EXPECT_EQ(source_lintian, 0) << report;
+  std::istringstream lines(report);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("W: ", 0) != 0) continue;
+    EXPECT_NE(line.find("superfluous-file-pattern tests/dos/freedos/"), std::string::npos) << line;
+  }
 }
+
+#ifdef KINTU_DOS_ARCHIVE
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream stream(text);
+  for (std::string line; std::getline(stream, line);) lines.push_back(line);
+  return lines;
+}
+
+bool IsDosName(const std::string& part) {
+  size_t dot = part.find('.');
+  std::string base = part.substr(0, dot);
+  std::string extension = dot == std::string::npos ? "" : part.substr(dot + 1);
+  if (base.empty() || base.size() > 8 || extension.size() > 3 || (dot != std::string::npos && extension.empty())) {
+    return false;
+  }
+  for (char c : base + extension) {
+    if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-')) return false;
+  }
+  return true;
+}
+
+// The layout of a FreeDOS package, every name 8.3, the texts in DOS text,
+// the program as built, the description's fields, and the release's time on
+// every entry.
+TEST(DosArchiveTest, IsAFreeDosPackageInDosText) {
+  std::string listing;
+  ASSERT_EQ(RunShell("unzip -Z1 '" KINTU_DOS_ARCHIVE "'", &listing), 0);
+  std::vector<std::string> names = Lines(listing);
+  std::vector<std::string> wanted = {"APPINFO/KINTU.LSM", "BIN/KINTU.EXE", "BIN/MENU.BAT", "DOC/KINTU/LICENSE.TXT",
+                                     "DOC/KINTU/README.TXT"};
+  for (const auto& item : std::filesystem::directory_iterator(KINTU_SOURCE_DIR "/examples/dos")) {
+    std::string name = item.path().filename().string();
+    if (name != "MENU.BAT") wanted.push_back("DOC/KINTU/EXAMPLES/" + name);
+  }
+  std::sort(wanted.begin(), wanted.end());
+  EXPECT_EQ(names, wanted) << "the entries, in sorted order";
+
+  for (const std::string& name : names) {
+    std::istringstream parts(name);
+    for (std::string part; std::getline(parts, part, '/');) EXPECT_TRUE(IsDosName(part)) << name;
+    std::string content;
+    ASSERT_EQ(RunShell("unzip -p '" KINTU_DOS_ARCHIVE "' " + Quoted(name), &content), 0) << name;
+    if (name == "BIN/KINTU.EXE") {
+      std::string built;
+      ASSERT_EQ(RunShell("cat '" KINTU_DOS_EXE "'", &built), 0);
+      EXPECT_TRUE(content == built) << "KINTU.EXE is the one built";
+      continue;
+    }
+    ASSERT_FALSE(content.empty()) << name;
+    for (size_t i = 0; i < content.size(); ++i) {
+      if (content[i] == '\n') {
+        ASSERT_TRUE(i > 0 && content[i - 1] == '\r') << name << ": a line ends without CR at byte " << i;
+      }
+    }
+    EXPECT_EQ(content.substr(content.size() - 2), "\r\n") << name;
+  }
+
+  std::string lsm;
+  ASSERT_EQ(RunShell("unzip -p '" KINTU_DOS_ARCHIVE "' APPINFO/KINTU.LSM | tr -d '\\r'", &lsm), 0);
+  std::vector<std::string> fields = Lines(lsm);
+  ASSERT_GE(fields.size(), 3u);
+  EXPECT_EQ(fields.front(), "Begin3");
+  EXPECT_EQ(fields.back(), "End");
+  auto field = [&](const std::string& name) {
+    for (const std::string& line : fields) {
+      if (line.rfind(name + ":", 0) == 0) {
+        size_t value = line.find_first_not_of(' ', name.size() + 1);
+        return value == std::string::npos ? std::string() : line.substr(value);
+      }
+    }
+    return std::string("(missing)");
+  };
+  EXPECT_EQ(field("Title"), "KINTU");
+  EXPECT_EQ(field("Version"), KINTU_UPSTREAM_VERSION);
+  EXPECT_EQ(field("Entered-date"), KINTU_RELEASE_DATE);
+  EXPECT_EQ(field("Copying-policy"), "MIT");
+  for (const char* name : {"Description", "Keywords", "Author", "Maintained-by", "Platforms"}) {
+    EXPECT_NE(field(name), "(missing)") << name;
+    EXPECT_FALSE(field(name).empty()) << name;
+  }
+
+  // zipinfo -T: yyyymmdd.hhmmss, the release's date on every entry.
+  std::string times;
+  ASSERT_EQ(RunShell("TZ=UTC zipinfo -T '" KINTU_DOS_ARCHIVE "' | awk '$1 ~ /^-/ {print $7}' | sort -u", &times), 0);
+  std::string date = KINTU_RELEASE_DATE;
+  date.erase(std::remove(date.begin(), date.end(), '-'), date.end());
+  ASSERT_EQ(Lines(times).size(), 1u) << times;
+  EXPECT_EQ(times.rfind(date + ".", 0), 0u) << times;
+}
+
+// Made again, with another umask, time zone and folder, it is the same bytes.
+TEST(DosArchiveTest, IsTheSameBytesFromTheSameTree) {
+  testing::TempDir work;
+  const std::string again = work.File("KINTU.ZIP");
+  ASSERT_EQ(RunShell("umask 077 && TZ=America/New_York " KINTU_DOS_ARCHIVE_COMMAND " -DOUT=" + Quoted(again) +
+                     " -P '" KINTU_DOS_ARCHIVE_SCRIPT "'"),
+            0);
+  EXPECT_EQ(RunShell("cmp '" KINTU_DOS_ARCHIVE "' " + Quoted(again)), 0);
+}
+#endif
 
 }  // namespace
 }  // namespace kintu
