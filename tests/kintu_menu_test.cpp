@@ -200,6 +200,18 @@ TEST_P(KintuMenuTest, SubmenuSwitchHandsTheNewPrefixToTheEntry) {
   EXPECT_EQ(EntryCount(tmp_.path()), 0u);
 }
 
+// A folder with a dot in its name (./my.menus) holds a menu like any other:
+// only a dot in the last component ends the prefix (M.BAT gives M).
+TEST_P(KintuMenuTest, MenuInADottedFolderShowsAndRunsItsEntry) {
+  menu_.MakeDir("my.menus");
+  menu_.Write("my.menus/M01.BAT", kStoreEntry);
+  ASSERT_NO_FATAL_FAILURE(StartMenu("./my.menus/M.BAT"));
+  ASSERT_NO_FATAL_FAILURE(ChooseWithValue("dotted", "stored.txt"));
+  LeaveWithEsc();
+  EXPECT_EQ(session_.ExitCode(), 0);
+  EXPECT_EQ(menu_.Read("stored.txt"), "./my.menus/M.BAT|dotted|M01.BAT|" + BashMark() + "\n");
+}
+
 // In a UTF-8 locale (the harness's C.UTF-8): a UTF-8 title shows as its
 // glyphs, UTF-8 typed into a parameter reaches the entry as the same UTF-8,
 // in every round of the session, and a variable nobody edited comes back

@@ -204,14 +204,43 @@ TEST_F(MenuLoopTest, EqualNumbersPreselectTheLaterEntry) {
 }
 
 TEST_F(MenuLoopTest, MdirUpToItsFirstDot) {
-  EXPECT_EQ(Text(MenuPrefixFromMdir("D:\\MENU\\MAIN.BAT")), "D:\\MENU\\MAIN");
-  EXPECT_EQ(Text(MenuPrefixFromMdir("D:\\MY.DIR\\MAIN")), "D:\\MY");
-  EXPECT_EQ(Text(MenuPrefixFromMdir("")), "");
+  struct Case {
+    const char* mdir;
+    const char* anywhere;        // the DOS host's rule
+    const char* last_component;  // the POSIX host's rule
+  };
+  const Case cases[] = {
+      {"D:\\MENU\\MAIN.BAT", "D:\\MENU\\MAIN", "D:\\MENU\\MAIN"},
+      {"D:\\MY.DIR\\MAIN", "D:\\MY", "D:\\MY.DIR\\MAIN"},
+      {"./examples/MAIN", "", "./examples/MAIN"},
+      {"/srv/my.menus/MAIN.BAT", "/srv/my", "/srv/my.menus/MAIN"},
+      {"~/.config/kintu/MAIN", "~/", "~/.config/kintu/MAIN"},
+      {"MAIN.BAT", "MAIN", "MAIN"},
+      {"my.dir\\", "my", "my.dir\\"},
+      {".", "", ""},
+      {"", "", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Text(MenuPrefixFromMdir(c.mdir, false)), c.anywhere) << c.mdir;
+    EXPECT_EQ(Text(MenuPrefixFromMdir(c.mdir, true)), c.last_component) << c.mdir;
+  }
   Menu("M", {4});
   Set("MDIR", main_ + ".BAT");
   backend_.PushKey(kKeyEnter);
   EXPECT_EQ(Run(), 4);
   EXPECT_EQ(Get("MDIR"), main_ + ".BAT");  // not rewritten: the prefix did not change
+}
+
+// On this host a folder may carry a dot: its menu shows and hands back.
+TEST_F(MenuLoopTest, MenuInADottedFolder) {
+  std::filesystem::create_directories(dir_.path() + "/my.menus");
+  Menu("my.menus/MAIN", {2, 4});
+  Set("MDIR", dir_.path() + "/my.menus/MAIN.BAT");
+  backend_.PushKey(kKeyDown);
+  backend_.PushKey(kKeyEnter);
+  EXPECT_EQ(Run(), 4);
+  EXPECT_FALSE(ended_by_part_);
+  EXPECT_EQ(Get("MC"), "04");
 }
 
 TEST_F(MenuLoopTest, EscWithoutEscapeEntryWritesNothing) {
