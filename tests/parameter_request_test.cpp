@@ -183,6 +183,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "ECHO %PWnoecho% %USER%\n", {"PWNOECHO", "USER"}, {false, true}},
         CollectCase{"names are upper-cased and the first spelling wins",
                     "PATH %path%\r\nPATH %PATH%;%Path%noecho%\r\n", {"PATH"}, {true}},
+        CollectCase{"a name holding = is never asked, and the line goes on",
+                    "printf '%s=%s\\n' a\r\nSET %X=% %Y%\r\nECHO %=%\r\n", {"Y"}, {true}},
         CollectCase{"Ctrl-Z ends the file", "ECHO %A%\r\n\x1A" "ECHO %B%\r\n", {"A"}, {true}},
         CollectCase{"only the first ten are taken",
                     Lines(11, "ECHO %%P%c%%\r\n"),
@@ -288,6 +290,17 @@ TEST_F(ParameterRequestTest, EnterStoresTrimmedValuesAtTheEnd) {
   backend_.PushKey(kKeyEnter);
   EXPECT_FALSE(Request());
   EXPECT_EQ(Entries(), (std::vector<std::string>{"C=three", "A=one", "B=two"}));
+}
+
+// "S=" would be stored as the variable S: a batch file's printf '%s=%s'
+// asks for nothing and changes nothing.
+TEST_F(ParameterRequestTest, NameWithAnEqualsSignChangesNoOtherVariable) {
+  Set("S=kept");
+  WriteBatch("printf '%s=%s\\n' a b\r\nREM %USER%\r\n");
+  backend_.PushText("me");
+  backend_.PushKey(kKeyEnter);
+  EXPECT_FALSE(Request());
+  EXPECT_EQ(Entries(), (std::vector<std::string>{"S=kept", "USER=me"}));
 }
 
 TEST_F(ParameterRequestTest, EscOnTheSecondOfThreeStopsThere) {
