@@ -347,6 +347,44 @@ TEST_P(KintuMenuTest, BlindParameterLivesForItsOwnEntryOnly) {
   EXPECT_EQ(EntryCount(run.path()), 0u);
 }
 
+// Backspace takes back the last character of a blind value; a blind value
+// typed in a dialogue left with Esc (here in the field after it) is gone at
+// once: not in the image, not in the next entry's environment.
+TEST_P(KintuMenuTest, BlindValueOfADialogueLeftWithEscReachesNoEntry) {
+  menu_.Write("M01.BAT",
+              "REM Secret Uses_a_password\r\nREM %PASSnoecho%\r\nREM %USER%\r\n"
+              "echo entry-ran\r\necho \"$USER|$PASSNOECHO\" > secret.txt\r\n");
+  menu_.Write("M02.BAT",
+              "REM Later Runs_after_it\r\necho entry-ran\r\n"
+              "echo \"${PASSNOECHO-unset}\" > later.txt\r\n");
+  ASSERT_NO_FATAL_FAILURE(StartMenu("M"));
+  const std::string image = ImageIn(tmp_.path());
+
+  ASSERT_TRUE(session_.Write("\r"));
+  ASSERT_TRUE(session_.WaitForText("Parameters Requested for")) << session_.ScreenText();
+  ASSERT_TRUE(session_.Write("ab\x7f" "c\r"));  // the terminal's erase key
+  ASSERT_TRUE(session_.Write("me\r"));
+  ASSERT_NO_FATAL_FAILURE(WaitForRuns("secret.txt", 1));
+  EXPECT_EQ(menu_.Read("secret.txt"), "me|ac\n");
+
+  ASSERT_TRUE(session_.Write("\r"));
+  ASSERT_TRUE(session_.WaitForText("Parameters Requested for")) << session_.ScreenText();
+  ASSERT_TRUE(session_.Write("hunter2\r"));
+  ASSERT_TRUE(session_.WaitFor([](const PtySession& s) {
+    return s.Row(19).find("USER = ") != std::string::npos && s.CursorRow() == 19;
+  })) << session_.ScreenText();
+  ASSERT_TRUE(session_.Write("\x1b"));
+  ASSERT_TRUE(session_.WaitFor([](const PtySession& s) {
+    return !s.ScreenContains("Parameters Requested") && s.ScreenContains("Menu Options");
+  })) << session_.ScreenText();
+  EXPECT_EQ(ReadFile(image).find("hunter2"), std::string::npos) << "the secret stays in the image";
+
+  ASSERT_TRUE(session_.Write("\x1b[B\r"));  // Down to the next entry, Enter
+  ASSERT_NO_FATAL_FAILURE(WaitForRuns("later.txt", 1));
+  LeaveWithEsc();
+  EXPECT_EQ(menu_.Read("later.txt"), "unset\n");
+}
+
 // Each way a session used to end unasked gives a message and the menu back:
 // an entry file that is a named pipe (never read), a SUBMENU whose prefix
 // names no menu (the menu it came from comes back).
