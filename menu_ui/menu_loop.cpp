@@ -133,9 +133,14 @@ bool Choose(MenuLoop& loop) {
       if (command == PickCommand::kUser1) ShowInfoWindow(loop.Choice);
     } while (command != PickCommand::kExit && command != PickCommand::kSelect);
     if (loop.Choice == 0) return true;
-    bool escaped = false;
-    RequestParameters(loop.Choice, &escaped);
+    bool escaped = false, refused = false;
+    RequestParameters(loop.Choice, &escaped, &refused);
     if (!escaped) return true;
+    // Esc still leaves a menu whose ESCAPE entry is refused.
+    if (refused && command == PickCommand::kExit) {
+      loop.Choice = 0;
+      return true;
+    }
   }
 }
 

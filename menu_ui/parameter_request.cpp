@@ -241,6 +241,24 @@ void ForgetBlindValues(ParameterList* list, uint8_t asked) {
   }
 }
 
+// A window over the list says that the entry's file is not trusted, until
+// a key or a mouse button is pressed.
+void ShowPlanted() {
+  WindowHandle window = nullptr;
+  if (!OpenWindow(kDialogLeft, 11, kDialogRight, 16, true, true, kNoRoomAttribute,
+                  kNoRoomAttribute, kNoRoomAttribute, " Not Trusted ", &window)) {
+    EndProgram(0);
+  }
+  WriteInWindow(window, "This entry's file belongs to another user, in a", 1, 2, kNoRoomAttribute);
+  WriteInWindow(window, "folder that anyone can write: it is not run.", 2, 2, kNoRoomAttribute);
+  WriteInWindow(window, "Press a key to go back.", 4, 2, kNoRoomAttribute);
+  const CursorState cursor = SaveCursor();
+  SetCursorShape(CursorShape::kInvisible);
+  (void)GetKeyCode();
+  CloseWindow();
+  RestoreCursor(cursor);
+}
+
 // Asks for each value in turn and stores it; true when the user escaped,
 // which ends the dialogue after that parameter has been stored.
 bool AskAndStore(ParameterList* list) {
@@ -282,8 +300,9 @@ void WipeParameters(ParameterList* list) {
   list->count = 0;
 }
 
-void RequestParameters(uint16_t entry_index, bool* escaped) {
+void RequestParameters(uint16_t entry_index, bool* escaped, bool* refused) {
   *escaped = false;
+  if (refused != nullptr) *refused = false;
   MenuTable& table = TheMenuTable();
   if (entry_index == 0 || entry_index > table.Count) return;
   const MenuEntry entry = table.Entry(entry_index);
@@ -291,6 +310,12 @@ void RequestParameters(uint16_t entry_index, bool* escaped) {
   ShortString file_name = EntryBatchFileName(entry);
   InputFile file;
   if (!file.Open(file_name)) return;
+  if (file.PlantedByOther()) {
+    ShowPlanted();
+    *escaped = true;
+    if (refused != nullptr) *refused = true;
+    return;
+  }
   ParameterList& list = g_parameters;
   WipeParameters(&list);
   TextReader reader(file, file_name);

@@ -385,6 +385,35 @@ TEST_P(KintuMenuTest, BlindValueOfADialogueLeftWithEscReachesNoEntry) {
   EXPECT_EQ(menu_.Read("later.txt"), "unset\n");
 }
 
+// In a folder that anyone can write, an entry file of another user is never
+// run: kintu refuses it when it is chosen, and kintu-menu when a SUBMENU
+// entry of the same menu hands its number back.
+TEST_P(KintuMenuTest, PlantedEntryFileIsNeverRun) {
+  if (geteuid() != 0) GTEST_SKIP() << "giving files to another user needs root";
+  ASSERT_EQ(chmod(menu_.path().c_str(), 01777), 0);
+  menu_.Write("M01.BAT", "REM Mine My_own\r\necho entry-ran\r\necho mine >> ran.txt\r\n");
+  menu_.Write("M02.BAT", "REM[SUBMENU] M 07\r\nREM Jump To_seven\r\n");
+  for (const char* name : {"M05.BAT", "M07.BAT"}) {
+    menu_.Write(name, "REM Planted Looks_harmless\r\necho planted >> ran.txt\r\n");
+    ASSERT_EQ(chown(menu_.File(name).c_str(), 12345, 12345), 0);
+  }
+  ASSERT_NO_FATAL_FAILURE(StartMenu("M"));
+
+  ASSERT_TRUE(session_.Write("\x1b[B\x1b[B\r"));  // Down to the planted entry 5, Enter
+  ASSERT_TRUE(session_.WaitForText("belongs to another user")) << session_.ScreenText();
+  ASSERT_TRUE(session_.Write("k"));
+  ASSERT_TRUE(session_.WaitFor([](const PtySession& s) {
+    return !s.ScreenContains("belongs to another") && s.ScreenContains("Looks_harmless");
+  })) << session_.ScreenText();
+
+  ASSERT_TRUE(session_.Write("\x1b[A\r"));  // Up to Jump, Enter: MC 07 handed back
+  ASSERT_NO_FATAL_FAILURE(ConfirmMessage("belongs to another user"));
+  ASSERT_TRUE(session_.Write("\x1b[A\x1b[A\x1b[A\r"));  // from entry 7 up to Mine, Enter
+  ASSERT_NO_FATAL_FAILURE(WaitForRuns("ran.txt", 1));
+  LeaveWithEsc();
+  EXPECT_EQ(menu_.Read("ran.txt"), "mine\n");
+}
+
 // Each way a session used to end unasked gives a message and the menu back:
 // an entry file that is a named pipe (never read), a SUBMENU whose prefix
 // names no menu (the menu it came from comes back).
