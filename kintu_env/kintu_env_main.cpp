@@ -445,8 +445,9 @@ const char kBlindHelp[] =
     "\n"
     "Lists, one a line and upper-cased as kintu stores them, the names of the\n"
     "parameters that kintu asks for blind when the menu batch file is chosen\n"
-    "(those marked noecho; the scan is kintu's own). With --remove-from, they\n"
-    "are also removed from the image FILE, their bytes overwritten, so that a\n"
+    "(those marked noecho; the scan is kintu's own, in this locale). With\n"
+    "--remove-from, they are also removed from the image FILE, under the\n"
+    "spelling kintu stored them in, their bytes overwritten, so that a\n"
     "blind value lives only for the entry that asked for it. BATCHFILE must be\n"
     "a regular file: a pipe or a device is never read.\n";
 
