@@ -237,7 +237,8 @@ void ShowNoRoom(ParameterList* list) {
 // reaches a later entry.
 void ForgetBlindValues(ParameterList* list, uint8_t asked) {
   for (uint8_t i = 1; i <= asked; ++i) {
-    if (!list->items[i].echoed) (void)SetEnvironmentValue(list->environment, list->items[i].name, "");
+    const RequestedParameter& parameter = list->items[i];
+    if (!parameter.echoed) (void)SetEnvironmentValue(list->environment, parameter.name, "");
   }
 }
 

@@ -445,11 +445,19 @@ TEST_P(KintuMenuTest, StartThatCannotShowAMenuSaysWhyAndFails) {
     std::string message;
   };
   const std::string big = "BIG=" + std::string(33000, 'x');
-  const Case cases[] = {
+  std::vector<Case> cases = {
       {"NOSUCH", {}, "there is no menu at 'NOSUCH'"},
       {"M", {big}, "the most an environment block can hold"},
   };
   menu_.Write("M01.BAT", "REM First Does_nothing\r\n");
+  if (geteuid() == 0) {
+    // Another user's shortcut file, alone in a folder anyone can write.
+    menu_.Write("PLK.CFG",
+                " Planted \r\n Planted \r\n1\r\n1 Evil\r\nx\r\nFALSE \r\nFALSE \r\nFALSE \r\n");
+    ASSERT_EQ(chown(menu_.File("PLK.CFG").c_str(), 12345, 12345), 0);
+    ASSERT_EQ(chmod(menu_.path().c_str(), 01777), 0);
+    cases.push_back({"PL", {}, "there is no menu at 'PL'"});
+  }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.prefix);
     PtySession session;

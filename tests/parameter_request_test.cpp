@@ -390,7 +390,8 @@ TEST_F(ParameterRequestTest, EscAnywhereRemovesTheBlindValuesAskedFor) {
     std::vector<std::string> entries = Entries();
     std::sort(entries.begin(), entries.end());
     EXPECT_EQ(entries, c.left) << c.what;
-    const std::string bytes(reinterpret_cast<const char*>(image_.Bytes().data()), image_.Bytes().size());
+    const std::vector<uint8_t>& image = image_.Bytes();
+    const std::string bytes(image.begin(), image.end());
     EXPECT_EQ(bytes.find("hunter"), std::string::npos) << c.what;
   }
 }
