@@ -90,4 +90,7 @@ uint32_t LargestFreeMemoryBlock() {
   return static_cast<uint32_t>(r.bx) * 16;
 }
 
+// The first dot of a prefix starts its extension, wherever it stands.
+bool PrefixDotInLastComponentOnly() { return false; }
+
 }  // namespace kintu

@@ -447,8 +447,9 @@ const char kBlindHelp[] =
     "\n"
     "Lists, one a line and upper-cased as kintu stores them, the names of the\n"
     "parameters that kintu asks for blind when the menu batch file is chosen\n"
-    "(those marked noecho; the scan is kintu's own). With --remove-from, they\n"
-    "are also removed from the image FILE, their bytes overwritten, so that a\n"
+    "(those marked noecho; the scan is kintu's own, in this locale). With\n"
+    "--remove-from, they are also removed from the image FILE, under the\n"
+    "spelling kintu stored them in, their bytes overwritten, so that a\n"
     "blind value lives only for the entry that asked for it. BATCHFILE must be\n"
     "a regular file: a pipe or a device is never read.\n";
 
@@ -515,6 +516,22 @@ bool RemoveFromImage(const std::string& path, const ParameterList& list) {
   return removed;
 }
 
+// A name as the list shows it: in UTF-8 where the locale's text is UTF-8,
+// else its bytes; control characters, "\" and (outside UTF-8) bytes from
+// 7Fh up as \xNN.
+std::string ListedName(const std::string& name, bool utf8) {
+  if (!utf8) return Visible(name);
+  std::string out;
+  for (unsigned char c : ShellValue(name, true)) {
+    if (c >= 0x80) {
+      out += static_cast<char>(c);
+    } else {
+      out += Visible(std::string(1, static_cast<char>(c)));
+    }
+  }
+  return out;
+}
+
 int Blind(int argc, char** argv) {
   std::string batch_file, image;
   for (int i = 2; i < argc; ++i) {
@@ -537,16 +554,20 @@ int Blind(int argc, char** argv) {
     return kFailed;
   }
   InstallProgramEndHooks(ErrorOutputHooks());
+  // The file's text read as kintu reads it in this locale, so that each name
+  // has the spelling kintu stored it under (PÄSS is P, 8Eh, S, S there).
+  UseLocaleText();
   ParameterList list;
   TextReader reader(source, ShortString(batch_file.data(), batch_file.size()));
   CollectParameterNames(reader, &list);
 
   bool removed = image.empty() || RemoveFromImage(image, list);
+  const bool utf8 = LocaleTextIsUtf8();
   for (uint8_t i = 1; i <= list.count; ++i) {
     const RequestedParameter& parameter = list.items[i];
     if (parameter.echoed || parameter.name.Empty()) continue;
     std::string name(reinterpret_cast<const char*>(parameter.name.Data()), parameter.name.Length());
-    std::printf("%s\n", Visible(name).c_str());
+    std::printf("%s\n", ListedName(name, utf8).c_str());
   }
   int status = Finish();
   return removed ? status : kFailed;

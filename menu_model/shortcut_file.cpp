@@ -129,7 +129,9 @@ ShortString ShortcutFileName(const ShortString& menu_prefix) {
 void ReadShortcutTitles(MenuTable& table, const ShortString& menu_prefix) {
   ShortString name = ShortcutFileName(menu_prefix);
   InputFile file;
-  if (!file.Open(name)) return;
+  // One that another user may have planted is passed over: the menu is
+  // scanned from its batch files instead.
+  if (!file.Open(name) || file.PlantedByOther()) return;
   TextReader reader(file, name);
   ReadTitleLines(reader, table);
   CloseOrFail(file, name);
@@ -138,7 +140,8 @@ void ReadShortcutTitles(MenuTable& table, const ShortString& menu_prefix) {
 void ReadShortcutFile(MenuTable& table, const ShortString& menu_prefix) {
   ShortString name = ShortcutFileName(menu_prefix);
   InputFile file;
-  if (!file.Open(name)) return;
+  // Passed over as above when planted.
+  if (!file.Open(name) || file.PlantedByOther()) return;
   TextReader reader(file, name);
   ReadTitleLines(reader, table);
   uint16_t count = static_cast<uint16_t>(reader.ReadNumber());

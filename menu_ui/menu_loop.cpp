@@ -7,6 +7,7 @@
 #include "menu_ui/menu_screen.h"
 #include "menu_ui/palette.h"
 #include "menu_ui/parameter_request.h"
+#include "textscreen/dos_services.h"
 #include "textscreen/key_codes.h"
 #include "textscreen/keyboard.h"
 #include "textscreen/program_end.h"
@@ -132,9 +133,14 @@ bool Choose(MenuLoop& loop) {
       if (command == PickCommand::kUser1) ShowInfoWindow(loop.Choice);
     } while (command != PickCommand::kExit && command != PickCommand::kSelect);
     if (loop.Choice == 0) return true;
-    bool escaped = false;
-    RequestParameters(loop.Choice, &escaped);
+    bool escaped = false, refused = false;
+    RequestParameters(loop.Choice, &escaped, &refused);
     if (!escaped) return true;
+    // Esc still leaves a menu whose ESCAPE entry is refused.
+    if (refused && command == PickCommand::kExit) {
+      loop.Choice = 0;
+      return true;
+    }
   }
 }
 
@@ -207,7 +213,8 @@ PassEnd RunPass(MenuLoop& loop) {
     WriteLine("Master environment not found");
     return EndWith(0);
   }
-  TheMenuPrefix() = MenuPrefixFromMdir(GetEnvironmentValue(loop.environment, "MDIR"));
+  TheMenuPrefix() = MenuPrefixFromMdir(GetEnvironmentValue(loop.environment, "MDIR"),
+                                       PrefixDotInLastComponentOnly());
   loop.PrefixAtStart = TheMenuPrefix();
   ReadShortcutTitles(table, TheMenuPrefix());
   ShowTitle(table.MenuTitle);
@@ -243,9 +250,20 @@ PassEnd RunPass(MenuLoop& loop) {
 
 MenuLoop& TheMenuLoop() { return g_loop; }
 
-ShortString MenuPrefixFromMdir(const ShortString& mdir) {
-  size_t dot = mdir.Pos('.');
-  return dot == 0 ? mdir : mdir.Copy(1, dot - 1);
+ShortString MenuPrefixFromMdir(const ShortString& mdir, bool last_component_only) {
+  size_t start = 1;
+  if (last_component_only) {
+    for (size_t i = mdir.Length(); i >= 1; --i) {
+      if (mdir.At(i) == '\\' || mdir.At(i) == '/') {
+        start = i + 1;
+        break;
+      }
+    }
+  }
+  for (size_t i = start; i <= mdir.Length(); ++i) {
+    if (mdir.At(i) == '.') return mdir.Copy(1, i - 1);
+  }
+  return mdir;
 }
 
 uint8_t RunMenuLoop(bool build_mode) {

@@ -61,6 +61,14 @@ void ScanLine(ShortString line, ParameterList* list, bool with_values) {
     RequestedParameter& slot = list->items[list->count + 1];
     slot.echoed = line.Pos(kNoEchoMarker) == 0;
     slot.name = rest.Copy(1, closing - 1);
+    if (slot.name.Pos('=') != 0) {
+      // "NAME=" is how the block spells the variable NAME: a value stored
+      // under "S=" (from printf '%s=%s') would replace S. Such a name is
+      // shell text, not a parameter: it is never asked.
+      slot.name.Wipe();
+      line = rest.Copy(closing + 1, ShortString::kCapacity);
+      continue;
+    }
     if (with_values) {
       list->environment = LocateEnvironment(list);
       // The current value may be a blind one: no copy of it is left behind.
@@ -85,8 +93,6 @@ ShortString PromptOf(const RequestedParameter& parameter) {
   if (prompt.Length() > kDialogWidth - 1) prompt.SetLength(kDialogWidth - 1);
   return prompt;
 }
-
-void WriteAtCursor(const ShortString& text) { WriteToWindow(text.Data(), text.Length()); }
 
 // Text from column 1 of an interior row, the cursor left behind it. The
 // characters are written as they are: a control character in a name or
@@ -164,19 +170,41 @@ uint8_t ReadBlindKey() {
   return key;
 }
 
-// Each key shows as "*"; Esc as the first key keeps the current value.
-// True when the variable is to stay as it was: Esc first on a value that is
-// not the variable's own bytes.
+// One star for each character typed, behind the prompt, as many as its row
+// holds (the last cell stays for the cursor); the cursor behind them.
+void ShowStars(uint8_t row, size_t prompt_length, size_t count) {
+  const size_t room = kDialogWidth - prompt_length;
+  const size_t shown = count < room ? count : room - 1;
+  ShortString stars;
+  for (size_t i = 0; i < room; ++i) stars.Append(i < shown ? '*' : ' ');
+  WindowHandle window = CurrentWindow();
+  WriteInWindow(window, stars, row, uint8_t(prompt_length + 1), WindowAttribute(window));
+  MoveCursorInWindow(row, uint8_t(prompt_length + 1 + shown));
+}
+
+// Each key shows as "*"; Backspace takes back the last character typed;
+// Esc as the first key keeps the current value. True when the variable is
+// to stay as it was: Esc first on a value that is not the variable's own
+// bytes.
 bool AskBlind(RequestedParameter* parameter, uint8_t row, bool* escaped) {
-  WriteRow(row, PromptOf(*parameter));
+  const ShortString prompt = PromptOf(*parameter);
+  WriteRow(row, prompt);
   volatile uint8_t key = ReadBlindKey();
   *escaped = key == CharacterOf(kKeyEscape);
   const bool kept = *escaped && !parameter->exact;
   if (!*escaped) {
     parameter->value.Wipe();
     while (key != CharacterOf(kKeyEnter) && key != CharacterOf(kKeyEscape)) {
-      WriteAtCursor("*");
-      parameter->value.Append(key);
+      if (key == CharacterOf(kKeyBackspace)) {
+        if (!parameter->value.Empty()) {
+          const size_t last = parameter->value.Length() - 1;
+          parameter->value[last] = 0;
+          parameter->value.SetLength(last);
+        }
+      } else {
+        parameter->value.Append(key);
+      }
+      ShowStars(row, prompt.Length(), parameter->value.Length());
       key = ReadBlindKey();
       if (key == CharacterOf(kKeyEscape)) *escaped = true;
     }
@@ -204,11 +232,40 @@ void ShowNoRoom(ParameterList* list) {
   RestoreCursor(cursor);
 }
 
+// A dialogue left with Esc leads to no entry: the blind values of the
+// parameters asked so far are removed, not put back, so that no secret
+// reaches a later entry.
+void ForgetBlindValues(ParameterList* list, uint8_t asked) {
+  for (uint8_t i = 1; i <= asked; ++i) {
+    const RequestedParameter& parameter = list->items[i];
+    if (!parameter.echoed) (void)SetEnvironmentValue(list->environment, parameter.name, "");
+  }
+}
+
+// A window over the list says that the entry's file is not trusted, until
+// a key or a mouse button is pressed.
+void ShowPlanted() {
+  WindowHandle window = nullptr;
+  if (!OpenWindow(kDialogLeft, 11, kDialogRight, 16, true, true, kNoRoomAttribute,
+                  kNoRoomAttribute, kNoRoomAttribute, " Not Trusted ", &window)) {
+    EndProgram(0);
+  }
+  WriteInWindow(window, "This entry's file belongs to another user, in a", 1, 2, kNoRoomAttribute);
+  WriteInWindow(window, "folder that anyone can write: it is not run.", 2, 2, kNoRoomAttribute);
+  WriteInWindow(window, "Press a key to go back.", 4, 2, kNoRoomAttribute);
+  const CursorState cursor = SaveCursor();
+  SetCursorShape(CursorShape::kInvisible);
+  (void)GetKeyCode();
+  CloseWindow();
+  RestoreCursor(cursor);
+}
+
 // Asks for each value in turn and stores it; true when the user escaped,
 // which ends the dialogue after that parameter has been stored.
 bool AskAndStore(ParameterList* list) {
   bool escaped = false;
-  for (uint8_t i = 1; i <= list->count && !escaped; ++i) {
+  uint8_t i = 1;
+  for (; i <= list->count && !escaped; ++i) {
     RequestedParameter& parameter = list->items[i];
     TheEditSettings().WindowCoordinates = true;
     const bool kept = parameter.echoed ? AskEchoed(&parameter, i, &escaped)
@@ -218,6 +275,7 @@ bool AskAndStore(ParameterList* list) {
       ShowNoRoom(list);
     }
   }
+  if (escaped) ForgetBlindValues(list, uint8_t(i - 1));
   return escaped;
 }
 
@@ -243,8 +301,9 @@ void WipeParameters(ParameterList* list) {
   list->count = 0;
 }
 
-void RequestParameters(uint16_t entry_index, bool* escaped) {
+void RequestParameters(uint16_t entry_index, bool* escaped, bool* refused) {
   *escaped = false;
+  if (refused != nullptr) *refused = false;
   MenuTable& table = TheMenuTable();
   if (entry_index == 0 || entry_index > table.Count) return;
   const MenuEntry entry = table.Entry(entry_index);
@@ -252,6 +311,12 @@ void RequestParameters(uint16_t entry_index, bool* escaped) {
   ShortString file_name = EntryBatchFileName(entry);
   InputFile file;
   if (!file.Open(file_name)) return;
+  if (file.PlantedByOther()) {
+    ShowPlanted();
+    *escaped = true;
+    if (refused != nullptr) *refused = true;
+    return;
+  }
   ParameterList& list = g_parameters;
   WipeParameters(&list);
   TextReader reader(file, file_name);

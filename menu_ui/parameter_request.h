@@ -42,7 +42,9 @@ void CollectParameterNames(TextReader& reader, ParameterList* list);
 void WipeParameters(ParameterList* list);
 
 // Asks for the parameters of the batch file of entry index, stores each
-// value, and sets *escaped when the user left with Esc.
-void RequestParameters(uint16_t entry_index, bool* escaped);
+// value, and sets *escaped when the user left with Esc. A batch file that
+// another user may have planted is refused: a window says so until a key,
+// nothing is asked or stored, and *escaped and *refused are set.
+void RequestParameters(uint16_t entry_index, bool* escaped, bool* refused = nullptr);
 
 }  // namespace kintu

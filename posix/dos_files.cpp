@@ -268,10 +268,30 @@ void RemovePendingOutputFiles() {
 
 // ---- InputFile
 
+namespace {
+
+// The caller and the administrator: a file of theirs was put there by one
+// whom the caller trusts anyway.
+bool TrustedOwner(uid_t owner) { return owner == geteuid() || owner == 0; }
+
+// Whether any user can put files into the folder that holds path, as into
+// /tmp (sticky or not). A folder of another user, or one shared through its
+// group, is one the caller chose to use and is trusted as today.
+bool OthersMayWrite(const std::string& path) {
+  std::string directory, name;
+  SplitLast(path, &directory, &name);
+  struct stat info;
+  if (stat(DirectoryArgument(directory), &info) != 0) return true;
+  return (info.st_mode & S_IWOTH) != 0;
+}
+
+}  // namespace
+
 InputFile::~InputFile() { Close(); }
 
 bool InputFile::Open(const ShortString& name) {
   Close();
+  planted_ = false;
   // A name is looked for in UTF-8 first; a file whose name is no valid UTF-8
   // was found under its bytes as they are.
   std::string path;
@@ -287,6 +307,7 @@ bool InputFile::Open(const ShortString& name) {
   }
   fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   descriptor_ = fd;
+  planted_ = !TrustedOwner(info.st_uid) && OthersMayWrite(path);
   return true;
 }
 

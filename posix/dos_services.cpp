@@ -93,4 +93,7 @@ uint32_t LargestFreeMemoryBlock() {
   return static_cast<uint32_t>(available < kConventionalMemory ? available : kConventionalMemory);
 }
 
+// Folders carry dots (./menus, ~/.config): a dot cuts the file name only.
+bool PrefixDotInLastComponentOnly() { return true; }
+
 }  // namespace kintu

@@ -190,6 +190,26 @@ TEST(KintuEnvTest, BlindListsAndRemovesTheBlindParametersOfABatchFile) {
   EXPECT_EQ(opened.Get("OTHER"), "x");
 }
 
+// A name with a letter beyond ASCII is stored by kintu in code page 437 (Ä
+// is 8Eh) and is removed under that spelling; the list shows it in UTF-8.
+TEST(KintuEnvTest, BlindRemovesANonAsciiNameUnderTheSpellingKintuStored) {
+  testing::TempDir dir;
+  dir.Write("E01.BAT", "REM Entry Its_title\r\nREM %P\xC3\xA4SSnoecho%\r\n");
+  const std::string image = dir.File("image");
+  ASSERT_EQ(RunShell(dir, kTool + " create " + image + " OTHER=x").status, 0);
+  {
+    OpenedImage opened(image);
+    ASSERT_TRUE(opened.Set("P\x8ESSNOECHO", "hunter2"));
+  }
+  Result removed = RunShell(dir, "LC_ALL=C.UTF-8 " + kTool + " blind " + dir.File("E01.BAT") +
+                                     " --remove-from " + image);
+  ASSERT_EQ(removed.status, 0) << removed.err;
+  EXPECT_EQ(removed.out, "P\xC3\x84SSNOECHO\n");
+  EXPECT_EQ(dir.Read("image").find("hunter2"), std::string::npos);
+  OpenedImage opened(image);
+  EXPECT_EQ(opened.Get("OTHER"), "x");
+}
+
 TEST(KintuEnvTest, BlindNeverReadsAPipeAndSaysWhatIsWrong) {
   testing::TempDir dir;
   ASSERT_EQ(mkfifo(dir.File("P01.BAT").c_str(), 0600), 0);

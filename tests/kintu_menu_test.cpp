@@ -201,6 +201,18 @@ TEST_P(KintuMenuTest, SubmenuSwitchHandsTheNewPrefixToTheEntry) {
   EXPECT_EQ(EntryCount(tmp_.path()), 0u);
 }
 
+// A folder with a dot in its name (./my.menus) holds a menu like any other:
+// only a dot in the last component ends the prefix (M.BAT gives M).
+TEST_P(KintuMenuTest, MenuInADottedFolderShowsAndRunsItsEntry) {
+  menu_.MakeDir("my.menus");
+  menu_.Write("my.menus/M01.BAT", kStoreEntry);
+  ASSERT_NO_FATAL_FAILURE(StartMenu("./my.menus/M.BAT"));
+  ASSERT_NO_FATAL_FAILURE(ChooseWithValue("dotted", "stored.txt"));
+  LeaveWithEsc();
+  EXPECT_EQ(session_.ExitCode(), 0);
+  EXPECT_EQ(menu_.Read("stored.txt"), "./my.menus/M.BAT|dotted|M01.BAT|" + BashMark() + "\n");
+}
+
 // In a UTF-8 locale (the harness's C.UTF-8): a UTF-8 title shows as its
 // glyphs, UTF-8 typed into a parameter reaches the entry as the same UTF-8,
 // in every round of the session, and a variable nobody edited comes back
@@ -357,6 +369,73 @@ TEST_P(KintuMenuTest, BlindParameterLivesForItsOwnEntryOnly) {
   EXPECT_EQ(EntryCount(run.path()), 0u);
 }
 
+// Backspace takes back the last character of a blind value; a blind value
+// typed in a dialogue left with Esc (here in the field after it) is gone at
+// once: not in the image, not in the next entry's environment.
+TEST_P(KintuMenuTest, BlindValueOfADialogueLeftWithEscReachesNoEntry) {
+  menu_.Write("M01.BAT",
+              "REM Secret Uses_a_password\r\nREM %PASSnoecho%\r\nREM %USER%\r\n"
+              "echo entry-ran\r\necho \"$USER|$PASSNOECHO\" > secret.txt\r\n");
+  menu_.Write("M02.BAT",
+              "REM Later Runs_after_it\r\necho entry-ran\r\n"
+              "echo \"${PASSNOECHO-unset}\" > later.txt\r\n");
+  ASSERT_NO_FATAL_FAILURE(StartMenu("M"));
+  const std::string image = ImageIn(tmp_.path());
+
+  ASSERT_TRUE(session_.Write("\r"));
+  ASSERT_TRUE(session_.WaitForText("Parameters Requested for")) << session_.ScreenText();
+  ASSERT_TRUE(session_.Write("ab\x7f" "c\r"));  // the terminal's erase key
+  ASSERT_TRUE(session_.Write("me\r"));
+  ASSERT_NO_FATAL_FAILURE(WaitForRuns("secret.txt", 1));
+  EXPECT_EQ(menu_.Read("secret.txt"), "me|ac\n");
+
+  ASSERT_TRUE(session_.Write("\r"));
+  ASSERT_TRUE(session_.WaitForText("Parameters Requested for")) << session_.ScreenText();
+  ASSERT_TRUE(session_.Write("hunter2\r"));
+  ASSERT_TRUE(session_.WaitFor([](const PtySession& s) {
+    return s.Row(19).find("USER = ") != std::string::npos && s.CursorRow() == 19;
+  })) << session_.ScreenText();
+  ASSERT_TRUE(session_.Write("\x1b"));
+  ASSERT_TRUE(session_.WaitFor([](const PtySession& s) {
+    return !s.ScreenContains("Parameters Requested") && s.ScreenContains("Menu Options");
+  })) << session_.ScreenText();
+  EXPECT_EQ(ReadFile(image).find("hunter2"), std::string::npos) << "the secret stays in the image";
+
+  ASSERT_TRUE(session_.Write("\x1b[B\r"));  // Down to the next entry, Enter
+  ASSERT_NO_FATAL_FAILURE(WaitForRuns("later.txt", 1));
+  LeaveWithEsc();
+  EXPECT_EQ(menu_.Read("later.txt"), "unset\n");
+}
+
+// In a folder that anyone can write, an entry file of another user is never
+// run: kintu refuses it when it is chosen, and kintu-menu when a SUBMENU
+// entry of the same menu hands its number back.
+TEST_P(KintuMenuTest, PlantedEntryFileIsNeverRun) {
+  if (geteuid() != 0) GTEST_SKIP() << "giving files to another user needs root";
+  ASSERT_EQ(chmod(menu_.path().c_str(), 01777), 0);
+  menu_.Write("M01.BAT", "REM Mine My_own\r\necho entry-ran\r\necho mine >> ran.txt\r\n");
+  menu_.Write("M02.BAT", "REM[SUBMENU] M 07\r\nREM Jump To_seven\r\n");
+  for (const char* name : {"M05.BAT", "M07.BAT"}) {
+    menu_.Write(name, "REM Planted Looks_harmless\r\necho planted >> ran.txt\r\n");
+    ASSERT_EQ(chown(menu_.File(name).c_str(), 12345, 12345), 0);
+  }
+  ASSERT_NO_FATAL_FAILURE(StartMenu("M"));
+
+  ASSERT_TRUE(session_.Write("\x1b[B\x1b[B\r"));  // Down to the planted entry 5, Enter
+  ASSERT_TRUE(session_.WaitForText("belongs to another user")) << session_.ScreenText();
+  ASSERT_TRUE(session_.Write("k"));
+  ASSERT_TRUE(session_.WaitFor([](const PtySession& s) {
+    return !s.ScreenContains("belongs to another") && s.ScreenContains("Looks_harmless");
+  })) << session_.ScreenText();
+
+  ASSERT_TRUE(session_.Write("\x1b[A\r"));  // Up to Jump, Enter: MC 07 handed back
+  ASSERT_NO_FATAL_FAILURE(ConfirmMessage("belongs to another user"));
+  ASSERT_TRUE(session_.Write("\x1b[A\x1b[A\x1b[A\r"));  // from entry 7 up to Mine, Enter
+  ASSERT_NO_FATAL_FAILURE(WaitForRuns("ran.txt", 1));
+  LeaveWithEsc();
+  EXPECT_EQ(menu_.Read("ran.txt"), "mine\n");
+}
+
 // Each way a session used to end unasked gives a message and the menu back:
 // an entry file that is a named pipe (never read), a SUBMENU whose prefix
 // names no menu (the menu it came from comes back).
@@ -388,11 +467,19 @@ TEST_P(KintuMenuTest, StartThatCannotShowAMenuSaysWhyAndFails) {
     std::string message;
   };
   const std::string big = "BIG=" + std::string(33000, 'x');
-  const Case cases[] = {
+  std::vector<Case> cases = {
       {"NOSUCH", {}, "there is no menu at 'NOSUCH'"},
       {"M", {big}, "the most an environment block can hold"},
   };
   menu_.Write("M01.BAT", "REM First Does_nothing\r\n");
+  if (geteuid() == 0) {
+    // Another user's shortcut file, alone in a folder anyone can write.
+    menu_.Write("PLK.CFG",
+                " Planted \r\n Planted \r\n1\r\n1 Evil\r\nx\r\nFALSE \r\nFALSE \r\nFALSE \r\n");
+    ASSERT_EQ(chown(menu_.File("PLK.CFG").c_str(), 12345, 12345), 0);
+    ASSERT_EQ(chmod(menu_.path().c_str(), 01777), 0);
+    cases.push_back({"PL", {}, "there is no menu at 'PL'"});
+  }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.prefix);
     PtySession session;

@@ -3,6 +3,7 @@
 #include "menu_ui/menu_loop.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -204,14 +205,43 @@ TEST_F(MenuLoopTest, EqualNumbersPreselectTheLaterEntry) {
 }
 
 TEST_F(MenuLoopTest, MdirUpToItsFirstDot) {
-  EXPECT_EQ(Text(MenuPrefixFromMdir("D:\\MENU\\MAIN.BAT")), "D:\\MENU\\MAIN");
-  EXPECT_EQ(Text(MenuPrefixFromMdir("D:\\MY.DIR\\MAIN")), "D:\\MY");
-  EXPECT_EQ(Text(MenuPrefixFromMdir("")), "");
+  struct Case {
+    const char* mdir;
+    const char* anywhere;        // the DOS host's rule
+    const char* last_component;  // the POSIX host's rule
+  };
+  const Case cases[] = {
+      {"D:\\MENU\\MAIN.BAT", "D:\\MENU\\MAIN", "D:\\MENU\\MAIN"},
+      {"D:\\MY.DIR\\MAIN", "D:\\MY", "D:\\MY.DIR\\MAIN"},
+      {"./examples/MAIN", "", "./examples/MAIN"},
+      {"/srv/my.menus/MAIN.BAT", "/srv/my", "/srv/my.menus/MAIN"},
+      {"~/.config/kintu/MAIN", "~/", "~/.config/kintu/MAIN"},
+      {"MAIN.BAT", "MAIN", "MAIN"},
+      {"my.dir\\", "my", "my.dir\\"},
+      {".", "", ""},
+      {"", "", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Text(MenuPrefixFromMdir(c.mdir, false)), c.anywhere) << c.mdir;
+    EXPECT_EQ(Text(MenuPrefixFromMdir(c.mdir, true)), c.last_component) << c.mdir;
+  }
   Menu("M", {4});
   Set("MDIR", main_ + ".BAT");
   backend_.PushKey(kKeyEnter);
   EXPECT_EQ(Run(), 4);
   EXPECT_EQ(Get("MDIR"), main_ + ".BAT");  // not rewritten: the prefix did not change
+}
+
+// On this host a folder may carry a dot: its menu shows and hands back.
+TEST_F(MenuLoopTest, MenuInADottedFolder) {
+  std::filesystem::create_directories(dir_.path() + "/my.menus");
+  Menu("my.menus/MAIN", {2, 4});
+  Set("MDIR", dir_.path() + "/my.menus/MAIN.BAT");
+  backend_.PushKey(kKeyDown);
+  backend_.PushKey(kKeyEnter);
+  EXPECT_EQ(Run(), 4);
+  EXPECT_FALSE(ended_by_part_);
+  EXPECT_EQ(Get("MC"), "04");
 }
 
 TEST_F(MenuLoopTest, EscWithoutEscapeEntryWritesNothing) {
@@ -514,6 +544,98 @@ TEST_F(MenuLoopTest, SwitchToAMenuWithoutShortcutFileKeepsTheTitles) {
   // The last frame shown is the list of S under the header of M.
   ASSERT_FALSE(display_.frames.empty());
   EXPECT_NE(FrameRow(display_.frames.back(), 10).find(" Main Header "), std::string::npos);
+}
+
+// In a folder that anyone can write (sticky, as /tmp), a file of another
+// user may have been planted: that user's shortcut file is passed over for
+// a scan, and that user's entry file is refused with a message, also when
+// Esc chooses it as the ESCAPE entry. The caller's and root's own files, and
+// other users' files in a folder not open to all, work as before.
+class PlantedFileTest : public MenuLoopTest {
+ protected:
+  static constexpr uid_t kOther = 12345;
+  void SetUp() override {
+    if (geteuid() != 0) GTEST_SKIP() << "giving files to another user needs root";
+    MenuLoopTest::SetUp();
+    ASSERT_EQ(chmod(dir_.path().c_str(), 01777), 0);
+  }
+  void Give(const std::string& name) const {
+    ASSERT_EQ(chown(dir_.File(name).c_str(), kOther, kOther), 0) << name;
+  }
+  const Screen* FrameShowing(const std::string& text) const {
+    const Screen* shown = nullptr;
+    for (const Screen& frame : display_.frames) {
+      for (int row = 1; row <= kScreenRows; ++row) {
+        if (FrameRow(frame, row).find(text) != std::string::npos) shown = &frame;
+      }
+    }
+    return shown;
+  }
+};
+
+TEST_F(PlantedFileTest, AnotherUsersShortcutFileIsPassedOverForAScan) {
+  Batch("M01.BAT", "REM Mine My_own_entry\r\n");
+  Batch("MK.CFG", " Planted Title \r\n Planted Header \r\n1\r\n9 Evil\r\nRuns_something\r\n"
+                  "FALSE \r\nFALSE \r\nFALSE \r\n");
+  Give("MK.CFG");
+  backend_.PushKey(kKeyEnter);
+  EXPECT_EQ(Run(), 1);
+  EXPECT_FALSE(display_.Showed("Planted"));
+  EXPECT_TRUE(display_.Showed("My_own_entry"));
+}
+
+TEST_F(PlantedFileTest, AnotherUsersEntryFileIsRefusedWithAMessage) {
+  Batch("M01.BAT", "REM Mine My_own_entry\r\n");
+  Batch("M02.BAT", "REM Planted Looks_harmless\r\nREM %WHAT%\r\n");
+  Give("M02.BAT");
+  backend_.PushKey(kKeyDown);
+  backend_.PushKey(kKeyEnter);
+  backend_.PushKey(KeyCodeOfCharacter('k'));  // the message's key wait
+  backend_.PushKey(kKeyEscape);
+  EXPECT_EQ(Run(), 0);
+  EXPECT_FALSE(ended_by_part_);
+  EXPECT_EQ(backend_.PendingInput(), 0u);
+  const Screen* shown = FrameShowing("belongs to another user");
+  ASSERT_NE(shown, nullptr);
+  EXPECT_TRUE(ScreenMatchesGolden("menu_loop_planted_entry", *shown));
+  EXPECT_FALSE(display_.Showed("Parameter Requested")) << "its parameters are not asked";
+  EXPECT_EQ(Get("MC"), "");
+  EXPECT_EQ(Get("WHAT"), "");
+}
+
+TEST_F(PlantedFileTest, EscStillLeavesAMenuWhoseEscapeEntryIsRefused) {
+  Batch("M01.BAT", "REM Mine My_own_entry\r\n");
+  Batch("M09.BAT", "REM[ESCAPE] ELSEWHERE 01\r\nREM Planted Leads_away\r\n");
+  Give("M09.BAT");
+  backend_.PushKey(kKeyEscape);
+  backend_.PushKey(KeyCodeOfCharacter('k'));
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(backend_.PendingInput(), 0u);
+  EXPECT_TRUE(display_.Showed("belongs to another user"));
+  EXPECT_EQ(Get("MC"), "");
+  EXPECT_EQ(Get("MDIR"), main_);
+}
+
+TEST_F(PlantedFileTest, OwnRootsAndClosedFoldersFilesWorkAsBefore) {
+  struct Case {
+    const char* what;
+    mode_t folder;
+    bool give;
+  } cases[] = {{"root's file in a folder open to all", 01777, false},
+               {"another user's file in a folder not open to all", 0755, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MenuLoopTest::SetUp();
+    ASSERT_EQ(chmod(dir_.path().c_str(), c.folder), 0);
+    Batch("M03.BAT", "REM Entry Its_own\r\nREM %WHAT%\r\n");
+    if (c.give) Give("M03.BAT");
+    backend_.PushKey(kKeyEnter);
+    backend_.PushText("x");
+    backend_.PushKey(kKeyEnter);
+    EXPECT_EQ(Run(), 3);
+    EXPECT_EQ(Get("WHAT"), "x");
+    EXPECT_FALSE(display_.Showed("belongs to another user"));
+  }
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -181,6 +183,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "ECHO %PWnoecho% %USER%\n", {"PWNOECHO", "USER"}, {false, true}},
         CollectCase{"names are upper-cased and the first spelling wins",
                     "PATH %path%\r\nPATH %PATH%;%Path%noecho%\r\n", {"PATH"}, {true}},
+        CollectCase{"a name holding = is never asked, and the line goes on",
+                    "printf '%s=%s\\n' a\r\nSET %X=% %Y%\r\nECHO %=%\r\n", {"Y"}, {true}},
         CollectCase{"Ctrl-Z ends the file", "ECHO %A%\r\n\x1A" "ECHO %B%\r\n", {"A"}, {true}},
         CollectCase{"only the first ten are taken",
                     Lines(11, "ECHO %%P%c%%\r\n"),
@@ -288,6 +292,17 @@ TEST_F(ParameterRequestTest, EnterStoresTrimmedValuesAtTheEnd) {
   EXPECT_EQ(Entries(), (std::vector<std::string>{"C=three", "A=one", "B=two"}));
 }
 
+// "S=" would be stored as the variable S: a batch file's printf '%s=%s'
+// asks for nothing and changes nothing.
+TEST_F(ParameterRequestTest, NameWithAnEqualsSignChangesNoOtherVariable) {
+  Set("S=kept");
+  WriteBatch("printf '%s=%s\\n' a b\r\nREM %USER%\r\n");
+  backend_.PushText("me");
+  backend_.PushKey(kKeyEnter);
+  EXPECT_FALSE(Request());
+  EXPECT_EQ(Entries(), (std::vector<std::string>{"S=kept", "USER=me"}));
+}
+
 TEST_F(ParameterRequestTest, EscOnTheSecondOfThreeStopsThere) {
   Set("A=1");
   Set("B= 2 ");
@@ -307,13 +322,14 @@ TEST_F(ParameterRequestTest, BlindInputShowsStarsAndStoresTheKeys) {
   WriteBatch("LOGIN %PWnoecho%\r\n");
   backend_.PushText("s3");
   backend_.PushKey(kKeyLeft);  // keys without a character are skipped
-  backend_.PushKey(kKeyBackspace);
+  backend_.PushKey(kKeyBackspace);  // takes back the 3, and its star
   backend_.PushText("Q");
   backend_.PushKey(kKeyEnter);
   EXPECT_FALSE(Request());
-  EXPECT_EQ(Entries(), (std::vector<std::string>{"PWNOECHO=s3\bQ"}));
-  ASSERT_FALSE(g_snapshots.empty());
-  EXPECT_EQ(RowText(g_snapshots.back(), 18, 16, 31), "PWNOECHO = **** ");
+  EXPECT_EQ(Entries(), (std::vector<std::string>{"PWNOECHO=sQ"}));
+  ASSERT_GE(g_snapshots.size(), 2u);
+  EXPECT_EQ(RowText(g_snapshots[g_snapshots.size() - 2], 18, 16, 31), "PWNOECHO = *    ");
+  EXPECT_EQ(RowText(g_snapshots.back(), 18, 16, 31), "PWNOECHO = **   ");
   for (const Screen& screen : g_snapshots) {
     for (uint8_t row = 1; row <= kScreenRows; ++row) {
       std::string text = RowText(screen, row, 1, kScreenColumns);
@@ -324,23 +340,60 @@ TEST_F(ParameterRequestTest, BlindInputShowsStarsAndStoresTheKeys) {
   }
 }
 
-TEST_F(ParameterRequestTest, BlindEnterFirstDeletesAndEscFirstKeeps) {
+TEST_F(ParameterRequestTest, BlindEnterFirstDeletesAndBackspaceOnNothingDoesNothing) {
   Set("KEYNOECHO=abc");
   Set("PWNOECHO=secret");
   WriteBatch("ECHO %PWnoecho%\r\nECHO %KEYnoecho%\r\n");
   backend_.PushKey(kKeyEnter);
-  backend_.PushKey(kKeyEscape);
-  EXPECT_TRUE(Request());
-  // PW deleted; KEY stored again (moved to the end) with its value.
-  EXPECT_EQ(Entries(), (std::vector<std::string>{"KEYNOECHO=abc"}));
+  backend_.PushKey(kKeyBackspace);
+  backend_.PushKey(kKeyBackspace);
+  backend_.PushText("k");
+  backend_.PushKey(kKeyEnter);
+  EXPECT_FALSE(Request());
+  EXPECT_EQ(Entries(), (std::vector<std::string>{"KEYNOECHO=k"}));
 }
 
-TEST_F(ParameterRequestTest, BlindEscAfterTypingStoresWhatWasTyped) {
-  WriteBatch("ECHO %PWnoecho% %NEXT%\r\n");
-  backend_.PushText("ab");
-  backend_.PushKey(kKeyEscape);
-  EXPECT_TRUE(Request());
-  EXPECT_EQ(Entries(), (std::vector<std::string>{"PWNOECHO=ab"}));
+// However the dialogue is left with Esc, it leads to no entry: every blind
+// value asked for is gone from the block and from its spare room, typed or
+// kept; echoed values are stored as before, and a blind parameter after the
+// Esc, never asked, stays as it was.
+TEST_F(ParameterRequestTest, EscAnywhereRemovesTheBlindValuesAskedFor) {
+  struct Case {
+    const char* what;
+    std::vector<uint16_t> keys;
+    std::vector<std::string> left;
+  };
+  auto typed = [](const char* text, std::vector<uint16_t> more) {
+    std::vector<uint16_t> keys;
+    for (const char* c = text; *c; ++c) keys.push_back(KeyCodeOfCharacter(uint8_t(*c)));
+    keys.insert(keys.end(), more.begin(), more.end());
+    return keys;
+  };
+  const Case cases[] = {
+      {"Esc in the blind field after typing", typed("hunter2", {kKeyEscape}),
+       {"LATERNOECHO=old", "USER=u"}},
+      {"Esc first in the blind field", {kKeyEscape}, {"LATERNOECHO=old", "USER=u"}},
+      {"Esc in a later echoed field", typed("hunter2", {kKeyEnter, kKeyEscape}),
+       {"LATERNOECHO=old", "USER=u"}},
+      {"Esc in a later echoed field after a typed one",
+       typed("hunter2", {kKeyEnter, KeyCodeOfCharacter('x'), kKeyEscape}),
+       {"LATERNOECHO=old", "USER=u"}},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    Set("PWNOECHO=hunter1");
+    Set("USER=u");
+    Set("LATERNOECHO=old");
+    WriteBatch("LOGIN %PWnoecho%\r\nREM %USER%\r\nREM %LATERnoecho%\r\n");
+    for (uint16_t key : c.keys) backend_.PushKey(key);
+    EXPECT_TRUE(Request()) << c.what;
+    std::vector<std::string> entries = Entries();
+    std::sort(entries.begin(), entries.end());
+    EXPECT_EQ(entries, c.left) << c.what;
+    const std::vector<uint8_t>& image = image_.Bytes();
+    const std::string bytes(image.begin(), image.end());
+    EXPECT_EQ(bytes.find("hunter"), std::string::npos) << c.what;
+  }
 }
 
 TEST_F(ParameterRequestTest, EmptyNameCannotBeStoredAndSaysSo) {
@@ -481,14 +534,15 @@ TEST_F(ParameterRequestTest, Utf8ValuesAreShownDecodedAndRewrittenOnlyWhenEdited
   EXPECT_EQ(Entries(), (std::vector<std::string>{"Z=9", "NAME=caf\x82 !"}));
 }
 
-TEST_F(ParameterRequestTest, BlindEscFirstLeavesAValueThatIsNotItsOwnBytesAsItWas) {
+// Not converted, not stored again, and removed with the dialogue all the same.
+TEST_F(ParameterRequestTest, BlindEscFirstRemovesAValueThatIsNotItsOwnBytesToo) {
   SetTextDecoder(DecodeUtf8Step);
   Set("PWNOECHO=p\xC3\xA4ss\xE2\x82\xAC");
   Set("Z=9");
   WriteBatch("LOGIN %PWnoecho%\r\n");
   backend_.PushKey(kKeyEscape);
   EXPECT_TRUE(Request());
-  EXPECT_EQ(Entries(), (std::vector<std::string>{"PWNOECHO=p\xC3\xA4ss\xE2\x82\xAC", "Z=9"}));
+  EXPECT_EQ(Entries(), (std::vector<std::string>{"Z=9"}));
 }
 
 TEST_F(ParameterRequestTest, LongNameKeepsPromptAndFieldInsideTheWindow) {

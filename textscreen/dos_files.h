@@ -26,9 +26,14 @@ class InputFile : public ByteSource {
   // 0, or the DOS error number of a failed close.
   uint16_t Close();
   bool IsOpen() const { return descriptor_ >= 0; }
+  // Whether the file opened may have been planted: it lies in a folder that
+  // other users can write and belongs to another user (neither the caller
+  // nor the administrator). Never so on a host without owners.
+  bool PlantedByOther() const { return planted_; }
 
  private:
   int descriptor_ = -1;
+  bool planted_ = false;
 };
 
 // A file written anew: the data goes to a file beside the target and is

@@ -20,4 +20,9 @@ ShortString CurrentDirectory();
 // The size in bytes of the largest block of dynamic memory the program could get.
 uint32_t LargestFreeMemoryBlock();
 
+// Where a "." cuts a menu prefix: true, in its last path component only (a
+// folder may carry a dot: ./menus/MAIN, /srv/my.menus/MAIN); false,
+// wherever the first one stands (DOS, where no folder name needs one).
+bool PrefixDotInLastComponentOnly();
+
 }  // namespace kintu

@@ -102,6 +102,16 @@ std::vector<DosCase> AllCases(const std::string& posix_shortcut_file) {
   denied.files.erase("MAINK.CFG");
   denied.directories = {"MAINK.CFG"};  // a shortcut file that cannot be replaced
   cases.push_back(denied);
+  // A dot in a folder of the prefix: DOS cuts at the first one (MY), the
+  // POSIX host in the last component only (MY.DIR\MAIN).
+  DosCase dotted;
+  dotted.name = "DOTDIR";
+  dotted.environment = {"MDIR=MY.DIR\\MAIN"};
+  dotted.keys = {kKeyEnter};
+  dotted.directories = {"MY.DIR"};
+  dotted.files = {{"MY01.BAT", "REM Outer outer_entry\r\n"},
+                  {"MY.DIR/MAIN07.BAT", "REM Inner inner_entry\r\n"}};
+  cases.push_back(dotted);
   return cases;
 }
 
@@ -308,6 +318,15 @@ TEST_F(DosHost, InformationWindow) {
   long bytes = std::stol(memory.substr(at + 20));
   EXPECT_GT(bytes, 100000) << memory;
   EXPECT_LT(bytes, 655360) << memory;
+}
+
+TEST_F(DosHost, DotInAFolderCutsThePrefixOnDosOnly) {
+  const HostRun *dos = nullptr, *posix = nullptr;
+  Both("DOTDIR", &dos, &posix);
+  if (HasFatalFailure()) return;
+  EXPECT_EQ(dos->exit_code, 1);
+  EXPECT_EQ(Variables(dos->environment), (std::vector<std::string>{"MDIR=MY.DIR\\MAIN", "MC=01"}));
+  EXPECT_EQ(posix->exit_code, 7);
 }
 
 TEST_F(DosHost, BuildModeWritesTheSameShortcutFile) {

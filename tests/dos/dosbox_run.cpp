@@ -90,8 +90,8 @@ std::string EnvironmentFile(const DosCase& run) {
 void WriteCase(const std::string& drive, const DosCase& run) {
   std::string directory = drive + "/" + run.name;
   mkdir(directory.c_str(), 0755);
-  for (const auto& [name, bytes] : run.files) WriteFile(directory + "/" + name, bytes);
   for (const std::string& name : run.directories) mkdir((directory + "/" + name).c_str(), 0755);
+  for (const auto& [name, bytes] : run.files) WriteFile(directory + "/" + name, bytes);
   WriteFile(directory + "/CMD.BIN", CommandFile(run.program, run.tail));
   WriteFile(directory + "/ENV.BIN", EnvironmentFile(run));
   std::string keys;

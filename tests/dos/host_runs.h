@@ -50,7 +50,7 @@ struct DosCase {
   uint16_t environment_size = 1024;      // a multiple of 16
   std::vector<uint16_t> keys;
   std::map<std::string, std::string> files;  // put into its directory
-  std::vector<std::string> directories;       // made in its directory
+  std::vector<std::string> directories;       // made in its directory, before the files
 };
 
 // The files of examples/dos.

@@ -110,8 +110,8 @@ std::vector<uint16_t> Click(uint8_t column, uint8_t row, uint16_t buttons) {
 
 HostRun RunOnPosix(const DosCase& run) {
   kintu::testing::TempDir directory;
-  for (const auto& [name, bytes] : run.files) directory.Write(name, bytes);
   for (const std::string& name : run.directories) directory.MakeDir(name);
+  for (const auto& [name, bytes] : run.files) directory.Write(name, bytes);
   char previous[4096];
   if (getcwd(previous, sizeof previous) == nullptr || chdir(directory.path().c_str()) != 0) {
     throw std::runtime_error("cannot enter " + directory.path());

@@ -49,6 +49,7 @@ ShortString CommandArgument(uint8_t) { return ShortString(); }
 uint8_t CommandArgumentCount() { return 0; }
 ShortString CurrentDirectory() { return ShortString(); }
 uint32_t LargestFreeMemoryBlock() { return 0; }
+bool PrefixDotInLastComponentOnly() { return false; }
 
 }  // namespace kintu
 
