@@ -516,13 +516,13 @@ bool RemoveFromImage(const std::string& path, const ParameterList& list) {
   return removed;
 }
 
-// A name as the list shows it: in UTF-8 where the locale's text is UTF-8,
-// else its bytes; control characters, "\" and (outside UTF-8) bytes from
-// 7Fh up as \xNN.
-std::string ListedName(const std::string& name, bool utf8) {
-  if (!utf8) return Visible(name);
+// A name as the list shows it: in the locale's character set (UTF-8,
+// ISO-8859-1, ...), in the C locale its bytes; control characters, "\" and
+// (in the C locale) bytes from 7Fh up as \xNN.
+std::string ListedName(const std::string& name, const LocaleText& text) {
+  if (text.Charset() == LocaleCharset::kBytes) return Visible(name);
   std::string out;
-  for (unsigned char c : ShellValue(name, true)) {
+  for (unsigned char c : ShellValue(name, text)) {
     if (c >= 0x80) {
       out += static_cast<char>(c);
     } else {
@@ -556,18 +556,19 @@ int Blind(int argc, char** argv) {
   InstallProgramEndHooks(ErrorOutputHooks());
   // The file's text read as kintu reads it in this locale, so that each name
   // has the spelling kintu stored it under (PÄSS is P, 8Eh, S, S there).
-  UseLocaleText();
+  LocaleText text;
+  text.LoadFromEnvironment();
+  text.Install();
   ParameterList list;
   TextReader reader(source, ShortString(batch_file.data(), batch_file.size()));
   CollectParameterNames(reader, &list);
 
   bool removed = image.empty() || RemoveFromImage(image, list);
-  const bool utf8 = LocaleTextIsUtf8();
   for (uint8_t i = 1; i <= list.count; ++i) {
     const RequestedParameter& parameter = list.items[i];
     if (parameter.echoed || parameter.name.Empty()) continue;
     std::string name(reinterpret_cast<const char*>(parameter.name.Data()), parameter.name.Length());
-    std::printf("%s\n", ListedName(name, utf8).c_str());
+    std::printf("%s\n", ListedName(name, text).c_str());
   }
   int status = Finish();
   return removed ? status : kFailed;
