@@ -129,7 +129,7 @@ bool Choose(MenuLoop& loop) {
       }
       command = ThePickList().last_command;
       if (command == PickCommand::kExit) loop.Choice = EscapeChoice();
-      if (command == PickCommand::kUser1) ShowInfoWindow(loop.Choice);
+      if (command == PickCommand::kUser1) ShowInfoWindow(loop.Choice, !loop.idle.still);
     } while (command != PickCommand::kExit && command != PickCommand::kSelect);
     if (loop.Choice == 0) return true;
     bool escaped = false;
@@ -208,6 +208,7 @@ PassEnd RunPass(MenuLoop& loop) {
     return EndWith(0);
   }
   TheMenuPrefix() = MenuPrefixFromMdir(GetEnvironmentValue(loop.environment, "MDIR"));
+  StartMenuIdle(&loop.idle, loop.environment);
   loop.PrefixAtStart = TheMenuPrefix();
   ReadShortcutTitles(table, TheMenuPrefix());
   ShowTitle(table.MenuTitle);
