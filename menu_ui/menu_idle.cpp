@@ -47,7 +47,8 @@ uint16_t TimeoutSeconds(const ShortString& value) {
 }
 
 void StartMenuIdle(MenuIdle* idle, const MasterEnvironment& environment) {
-  idle->still = GetEnvironmentValue(environment, "KINTU_STILL") == ShortString("1");
+  const ShortString still = GetEnvironmentValue(environment, "KINTU_STILL");
+  idle->still = still.Length() == 1 && still[0] == '1';
   if (!idle->timeout_read) {
     idle->timeout_read = true;
     idle->seconds_left = TimeoutSeconds(GetEnvironmentValue(environment, "KINTU_TIMEOUT"));

@@ -184,10 +184,13 @@ void ShowEntryCount(uint16_t seconds_left) {
   if (screen.status_table != nullptr && IsEntry(*screen.status_table, screen.status_index)) {
     text.Append(screen.status_table->EntryDetail(screen.status_index));
   }
+  ScreenWrite(Padded(text, kScreenWidth), 25, 1, kStatusLineAttribute);
+  if (seconds_left == 0) return;
   // The count stands at the line's end, over the tail of a long detail.
-  ShortString count;
-  if (seconds_left != 0) count.Append(" in ").Append(Decimal(seconds_left)).Append("s ");
-  ScreenWrite(Padded(text, kScreenWidth - count.Length()) + count, 25, 1, kStatusLineAttribute);
+  text = " in ";
+  AppendNumber(text, seconds_left, 1, ' ');
+  text.Append("s ");
+  ScreenWrite(text, 25, static_cast<uint8_t>(kScreenWidth + 1 - text.Length()), kStatusLineAttribute);
 }
 
 void ShowInfoWindow(uint16_t choice, bool clock_runs) {
