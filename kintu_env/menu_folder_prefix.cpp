@@ -34,6 +34,17 @@ int MenuFolderPrefix(int argc, char** argv, const char* command, ShortString* pr
   TextDecoding text;
   text.Feed(reinterpret_cast<const uint8_t*>(argument), std::strlen(argument));
   *prefix = MenuPrefixFromMdir(text.Text());
+  // The menu cuts a prefix at its first ".": one in a folder's name would
+  // leave another folder's menu.
+  const ShortString cut = text.Text().Copy(prefix->Length() + 1, ShortString::kCapacity);
+  if (cut.Pos('/') != 0 || cut.Pos('\\') != 0) {
+    std::fprintf(stderr,
+                 "kintu-env: '%s' holds a '.' before its last '/': the menu cuts a prefix at its "
+                 "first '.', here to '%s'; name the menu without one (examples/MAIN, not "
+                 "./examples/MAIN)\n",
+                 argument, PrefixText(*prefix).c_str());
+    return 2;
+  }
   return 0;
 }
 

@@ -17,9 +17,11 @@ namespace {
 void Count(MenuIdle& idle) {
   if (InputEventCount() != idle.input_seen) {
     idle.seconds_left = 0;
-    ShowEntryCount(0);
+    // A window that the action opened (the help) has a line of its own there.
+    if (CurrentWindow() == idle.count_window) ShowEntryCount(0);
     return;
   }
+  idle.count_window = CurrentWindow();
   uint8_t second = CurrentDateTime().second;
   if (!idle.count_begun) {
     idle.count_begun = true;

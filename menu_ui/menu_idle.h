@@ -9,6 +9,7 @@
 
 #include "base/short_string.h"
 #include "menu_model/master_environment.h"
+#include "textscreen/windows.h"
 
 namespace kintu {
 
@@ -22,6 +23,7 @@ struct MenuIdle {
   bool count_begun = false;    // the first wait saw the clock's second
   uint8_t second = 0;          // the clock's second when the count last moved
   uint16_t input_seen = 0;     // InputEventCount() when the count was set up
+  WindowHandle count_window = nullptr;  // the list's window, over which the count stands
 };
 
 // The seconds of a KINTU_TIMEOUT value: a number as MC is read (ParseNumber)

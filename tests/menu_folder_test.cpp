@@ -131,6 +131,7 @@ TEST(MenuFolderBuildTest, FailsAsKintuBuildFailsAndWritesNothing) {
       {"build BAD", 106, "Runtime error 106 at BADK.CFG line 3."},
       {"build", 2, "build needs a PREFIX"},
       {"build M extra", 2, "exactly one PREFIX"},
+      {"build ./M", 2, "holds a '.' before its last '/'"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args);

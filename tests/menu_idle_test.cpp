@@ -172,6 +172,31 @@ TEST_F(MenuIdleTest, AnyKeyOrMouseActionStopsTheCountForTheRestOfTheRun) {
   }
 }
 
+TEST_F(MenuIdleTest, HelpOpenedWhileCountingKeepsItsOwnStatusLine) {
+  // Without a mouse the key that opens the help comes straight from the
+  // wait: the count sees it only in the help window's wait.
+  HeadlessBackend keyboard_only(/*mouse_present=*/false);
+  keyboard_only.Install();
+  keyboard_only.SetDateTime(2026, 12, 22, 9, 30, 0);
+  InstallBackends({&display_, &keyboard_only, &keyboard_only});
+  InstallRealModeMemory(&image_);
+  dir_.Write("M03.BAT", "REM Entry_3 Helps\r\nREM HELP The help.\r\n");
+  Set("KINTU_TIMEOUT", "5");
+  for (uint16_t key : {kKeyF1, kKeyEscape, kKeyEscape}) {
+    keyboard_only.PushTimeout(1);
+    keyboard_only.PushKey(key);
+  }
+  EXPECT_EQ(Run(), 0);
+  int help_frames = 0;
+  for (const Screen& frame : display_.frames) {
+    if (Row(frame, 8).find("The help.") == std::string::npos) continue;
+    ++help_frames;
+    EXPECT_EQ(Row(frame, 25).find(" <Esc>-Return to Menu"), 0u) << Row(frame, 25);
+  }
+  EXPECT_GE(help_frames, 1);
+  EXPECT_EQ(Row(display_.frames.back(), 25).find(" in "), std::string::npos);
+}
+
 TEST_F(MenuIdleTest, ValuesOutsideOneTo9999AreIgnored) {
   struct Case {
     const char* value;
