@@ -259,13 +259,14 @@ void ReadBatchFile(Checker& checker, MenuFile& menu_file) {
   while (lines.Next(&raw)) {
     ShortString line = lines.MenuText(raw);
     if (in_header) {
-      const bool submenu = menu_file.entry.SubmenuFlag, escape = menu_file.entry.EscapeFlag;
-      const ShortString target = menu_file.entry.TargetPrefix;
+      const MenuEntry before = menu_file.entry;
       ShortString taken = line;
       in_header = !TakeHeaderLine(taken, menu_file.entry);
       if (!in_header) ApplyTitleLine(taken, menu_file.entry);
-      if (submenu != menu_file.entry.SubmenuFlag || escape != menu_file.entry.EscapeFlag ||
-          target != menu_file.entry.TargetPrefix) {
+      const MenuEntry& after = menu_file.entry;
+      if (before.SubmenuFlag != after.SubmenuFlag || before.EscapeFlag != after.EscapeFlag ||
+          before.TargetPrefix != after.TargetPrefix || before.TargetNumber != after.TargetNumber ||
+          taken.StartsWith("REM[ESCAPE") || taken.StartsWith("REM[SUBMENU")) {
         menu_file.target_line = lines.Number();
         menu_file.target_keyword = taken.StartsWith("REM[ESCAPE") ? "ESCAPE" : "SUBMENU";
       }
