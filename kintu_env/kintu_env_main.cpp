@@ -14,6 +14,7 @@
 
 #include "base/short_string.h"
 #include "kintu_env/environment_image.h"
+#include "kintu_env/menu_folder.h"
 #include "kintu_env/shell_text.h"
 #include "kintu_version.h"
 #include "menu_model/master_environment.h"
@@ -38,6 +39,8 @@ const char kUsage[] =
     "       kintu-env export FILE\n"
     "       kintu-env show FILE\n"
     "       kintu-env blind BATCHFILE [--remove-from FILE]\n"
+    "       kintu-env build PREFIX\n"
+    "       kintu-env check PREFIX\n"
     "       kintu-env [COMMAND] --help\n"
     "       kintu-env --version\n";
 
@@ -51,9 +54,15 @@ const char kHelp[] =
     "  export   print sh statements that bring an image's variables into the caller\n"
     "  show     list an image's variables and its used and free bytes\n"
     "  blind    list the blind parameters of a menu batch file, and forget them\n"
+    "  build    write a menu's shortcut file as 'kintu build' does, without a terminal\n"
+    "  check    list what is wrong with a menu's batch files and shortcut file\n"
     "\n"
     "Run 'kintu-env COMMAND --help' for the details of a command.\n"
-    "Exit codes: 0 done, 1 the image could not be made or read, 2 bad arguments.\n";
+    "Exit codes: 0 done, 1 the image could not be made or read, 2 bad arguments;\n"
+    "build and check tell theirs in their --help. Examples:\n"
+    "\n"
+    "  kintu-env build examples/MAIN     # writes examples/MAINK.CFG\n"
+    "  kintu-env check examples/MAIN     # one FILE:LINE: line per finding\n";
 
 const char kCreateHelp[] =
     "usage: kintu-env create FILE [--size BYTES | --room BYTES] [--from-environment]\n"
@@ -595,7 +604,9 @@ int main(int argc, char** argv) {
   static constexpr Command kCommands[] = {{"create", kCreateHelp, Create},
                                           {"export", kExportHelp, Export},
                                           {"show", kShowHelp, Show},
-                                          {"blind", kBlindHelp, Blind}};
+                                          {"blind", kBlindHelp, Blind},
+                                          {"build", kBuildHelp, BuildMenuFolder},
+                                          {"check", kCheckHelp, CheckMenuFolder}};
   for (const Command& each : kCommands) {
     if (command != each.name) continue;
     if (WantsHelp(argc, argv, 2)) {

@@ -17,11 +17,11 @@ MenuTable g_menu_table;
 ShortString g_menu_prefix;
 ShortString g_program_title;
 
-constexpr uint8_t kAnyEntry = 255;  // every kind of directory entry
 constexpr size_t kValueLimit = 100;
 constexpr size_t kTitleLimit = 100;
 
-// The entry's number from a found name; false when the name gives none.
+}  // namespace
+
 // One or two characters before the dot are parsed whole; a longer name part
 // gives its last two characters, or else its last one.
 bool NumberFromName(const ShortString& name, uint8_t* number) {
@@ -34,6 +34,8 @@ bool NumberFromName(const ShortString& name, uint8_t* number) {
   *number = static_cast<uint8_t>(value);
   return parsed;
 }
+
+namespace {
 
 // The value of a directive: the line from its fixed column, at most 100
 // characters, with one blank appended.
@@ -81,30 +83,13 @@ void UpperCaseKeywords(ShortString& line) {
   }
 }
 
-void ApplyTitleLine(const ShortString& line, MenuEntry& entry) {
-  if (!line.StartsWith("REM ") || line.Length() <= 4) return;
-  ShortString rest = line.Copy(5, kTitleLimit);
-  size_t blank = rest.Pos(' ');
-  if (blank == 0) {
-    entry.Title = rest;
-  } else {
-    entry.Title = rest.Copy(1, blank - 1);
-    if (rest.Length() > blank) entry.Detail = rest.Copy(blank + 1, kTitleLimit);
-  }
-  for (size_t i = 0; i < entry.Title.Length(); ++i) {
-    if (entry.Title[i] == '_') entry.Title[i] = ' ';
-  }
-}
-
 // Reads the header lines up to the title line; directives before it count.
 void ReadHeader(InputFile& file, const ShortString& name, MenuEntry& entry) {
   TextReader reader(file, name);
   ShortString line;
   do {
     line = reader.ReadLine();
-    UpperCaseKeywords(line);
-    if (line.StartsWith("REM[") && line.Length() > 5) ApplyDirective(line, entry);
-  } while (!reader.AtEnd() && !line.StartsWith("REM "));
+  } while (!TakeHeaderLine(line, entry) && !reader.AtEnd());
   ApplyTitleLine(line, entry);
 }
 
@@ -125,6 +110,27 @@ void AddEntry(MenuTable& table, const ShortString& directory, const ShortString&
 }
 
 }  // namespace
+
+bool TakeHeaderLine(ShortString& line, MenuEntry& entry) {
+  UpperCaseKeywords(line);
+  if (line.StartsWith("REM[") && line.Length() > 5) ApplyDirective(line, entry);
+  return line.StartsWith("REM ");
+}
+
+void ApplyTitleLine(const ShortString& line, MenuEntry& entry) {
+  if (!line.StartsWith("REM ") || line.Length() <= 4) return;
+  ShortString rest = line.Copy(5, kTitleLimit);
+  size_t blank = rest.Pos(' ');
+  if (blank == 0) {
+    entry.Title = rest;
+  } else {
+    entry.Title = rest.Copy(1, blank - 1);
+    if (rest.Length() > blank) entry.Detail = rest.Copy(blank + 1, kTitleLimit);
+  }
+  for (size_t i = 0; i < entry.Title.Length(); ++i) {
+    if (entry.Title[i] == '_') entry.Title[i] = ' ';
+  }
+}
 
 uint8_t MenuTable::EntryNumber(uint16_t index) const {
   uint8_t number = 0;
@@ -157,7 +163,7 @@ void ScanMenu(MenuTable& table, const ShortString& menu_prefix) {
   table.Count = 0;
   ShortString directory = DirectoryPart(menu_prefix);
   DirectorySearch search;
-  for (bool found = search.FindFirst(menu_prefix + "??.bat", kAnyEntry);
+  for (bool found = search.FindFirst(menu_prefix + kMenuFilePattern, kMenuFileAttributes);
        found && table.Count < kMenuCapacity; found = search.FindNext()) {
     uint8_t number = 0;
     if (NumberFromName(search.Name(), &number)) AddEntry(table, directory, search.Name(), number);

@@ -67,6 +67,19 @@ ShortString& TheMenuPrefix();
 // The built-in title, copied once at start-up; heads the information window.
 ShortString& TheProgramTitle();
 
+// The directory search that finds a menu's batch files: MenuPrefix and this
+// pattern, every kind of entry.
+inline constexpr char kMenuFilePattern[] = "??.bat";
+constexpr uint8_t kMenuFileAttributes = 255;
+// The entry's number from a name the search found; false when it gives none.
+bool NumberFromName(const ShortString& name, uint8_t* number);
+// One line of a batch file's header as the scan takes it: its keywords
+// upper-cased in place and a directive applied to the entry. True when it
+// is the title line, which ends the header.
+bool TakeHeaderLine(ShortString& line, MenuEntry& entry);
+// The title and detail of the title line ("REM Title detail").
+void ApplyTitleLine(const ShortString& line, MenuEntry& entry);
+
 // Fills the table from the batch files MenuPrefix + "??.BAT".
 void ScanMenu(MenuTable& table, const ShortString& menu_prefix);
 // Orders slots 1 to Count by Number, keeping the order of equal numbers.

@@ -39,14 +39,6 @@ struct ScrollState {
   int16_t last_left = 0;
 };
 
-// A help line begins with "REM HELP" in any case; the test upper-cases the
-// line's first eight characters in place.
-bool IsHelpLine(ShortString& line) {
-  if (line.Length() < 8) return false;
-  for (size_t i = 0; i < 8; ++i) line[i] = UpperCaseChar(line[i]);
-  return line.StartsWith("REM HELP");
-}
-
 void ShowEscapeHint() {
   ShortString text(" <Esc>-Return to Menu  ");
   while (text.Length() < kScreenColumns) text.Append(' ');
@@ -150,6 +142,12 @@ void ListMode(InputFile& file, TextReader& reader, const ShortString& name) {
 }
 
 }  // namespace
+
+bool IsHelpLine(ShortString& line) {
+  if (line.Length() < 8) return false;
+  for (size_t i = 0; i < 8; ++i) line[i] = UpperCaseChar(line[i]);
+  return line.StartsWith("REM HELP");
+}
 
 void ShowEntryHelp(const MenuTable& table, uint16_t index) {
   if (index < 1 || index > kMenuCapacity) return;

@@ -130,7 +130,7 @@ bool Choose(MenuLoop& loop) {
       }
       command = ThePickList().last_command;
       if (command == PickCommand::kExit) loop.Choice = EscapeChoice();
-      if (command == PickCommand::kUser1) ShowInfoWindow(loop.Choice);
+      if (command == PickCommand::kUser1) ShowInfoWindow(loop.Choice, !loop.idle.still);
     } while (command != PickCommand::kExit && command != PickCommand::kSelect);
     if (loop.Choice == 0) return true;
     bool escaped = false, refused = false;
@@ -215,6 +215,7 @@ PassEnd RunPass(MenuLoop& loop) {
   }
   TheMenuPrefix() = MenuPrefixFromMdir(GetEnvironmentValue(loop.environment, "MDIR"),
                                        PrefixDotInLastComponentOnly());
+  StartMenuIdle(&loop.idle, loop.environment);
   loop.PrefixAtStart = TheMenuPrefix();
   ReadShortcutTitles(table, TheMenuPrefix());
   ShowTitle(table.MenuTitle);

@@ -9,6 +9,7 @@
 
 #include "base/short_string.h"
 #include "menu_model/master_environment.h"
+#include "menu_ui/menu_idle.h"
 
 namespace kintu {
 
@@ -25,6 +26,7 @@ struct MenuLoop {
   // The screen of an earlier pass, replaced by the next one.
   bool screen_up = false;
   size_t windows_below = 0;    // windows open before the first pass drew its screen
+  MenuIdle idle;               // the clock, the timeout's count, the still screen
 };
 MenuLoop& TheMenuLoop();
 

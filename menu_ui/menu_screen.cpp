@@ -20,6 +20,9 @@ namespace {
 struct MenuScreen {
   WindowHandle base = nullptr;
   WindowHandle title_bar = nullptr;
+  // The entry the status line describes, for the count of a timeout.
+  const MenuTable* status_table = nullptr;
+  uint16_t status_index = 0;
 };
 
 constinit MenuScreen g_menu_screen;
@@ -72,7 +75,7 @@ void CloseEarlierMenuScreen() {
       CloseWindow();
     }
   }
-  screen = MenuScreen();
+  screen.base = screen.title_bar = nullptr;
 }
 
 void OpenOrEnd(uint8_t left, uint8_t top, uint8_t right, uint8_t bottom, bool framed,
@@ -169,13 +172,28 @@ void ShowClock() {
 void ShowClockHook(void* /*context*/) { ShowClock(); }
 
 void ShowEntryDetail(const MenuTable& table, uint16_t index) {
-  ShortString text(" F1-Help F2-Info Enter-");
-  if (IsEntry(table, index)) text.Append(table.EntryDetail(index));
-  ScreenWrite(Padded(text, kScreenWidth), 25, 1, kStatusLineAttribute);
+  TheMenuScreen().status_table = &table;
+  TheMenuScreen().status_index = index;
+  ShowEntryCount(0);
   if (MousePresent()) LimitPointer(1, 6, 80, 25);
 }
 
-void ShowInfoWindow(uint16_t choice) {
+void ShowEntryCount(uint16_t seconds_left) {
+  const MenuScreen& screen = TheMenuScreen();
+  ShortString text(" F1-Help F2-Info Enter-");
+  if (screen.status_table != nullptr && IsEntry(*screen.status_table, screen.status_index)) {
+    text.Append(screen.status_table->EntryDetail(screen.status_index));
+  }
+  ScreenWrite(Padded(text, kScreenWidth), 25, 1, kStatusLineAttribute);
+  if (seconds_left == 0) return;
+  // The count stands at the line's end, over the tail of a long detail.
+  text = " in ";
+  AppendNumber(text, seconds_left, 1, ' ');
+  text.Append("s ");
+  ScreenWrite(text, 25, static_cast<uint8_t>(kScreenWidth + 1 - text.Length()), kStatusLineAttribute);
+}
+
+void ShowInfoWindow(uint16_t choice, bool clock_runs) {
   WindowHandle window = nullptr;
   OpenOrEnd(15, 8, 65, 22, true, true, kInfoWindowAttribute, kInfoWindowAttribute,
             kInfoWindowAttribute, TheProgramTitle(), &window);
@@ -198,7 +216,7 @@ void ShowInfoWindow(uint16_t choice) {
   // that ends it goes no further.
   DiscardEarlierInput();
   for (;;) {
-    ShowClock();
+    if (clock_runs) ShowClock();
     // The look for a key takes in what has arrived, a press among it: the
     // buttons are asked after it.
     if (KeyWaiting() || ButtonDown()) break;

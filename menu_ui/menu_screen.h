@@ -29,9 +29,13 @@ void ShowClock();
 void ShowClockHook(void* context);
 // The status line for the menu entry index (1-based).
 void ShowEntryDetail(const MenuTable& table, uint16_t index);
+// The status line of the entry shown last again, with the seconds left of
+// the menu's timeout at its right end; 0 shows it without them.
+void ShowEntryCount(uint16_t seconds_left);
 // The information window for the menu entry choice; returns once a key or a
-// mouse button dismissed it.
-void ShowInfoWindow(uint16_t choice);
+// mouse button dismissed it. The clock goes on while it waits unless the
+// screen is to stay still.
+void ShowInfoWindow(uint16_t choice, bool clock_runs = true);
 
 // The clock's two texts, as ShowClock writes them.
 ShortString DateText(uint16_t year, uint8_t month, uint8_t day, uint8_t day_of_week);

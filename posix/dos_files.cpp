@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "posix/locale_text.h"
+#include "posix/host_file_name.h"
 #include "textscreen/cp437.h"
 #include "textscreen/program_end.h"
 #include "textscreen/text_file.h"
@@ -590,5 +591,11 @@ bool DirectorySearch::FindNext() {
   name_ = ProgramName(name);
   return true;
 }
+
+}  // namespace kintu
+
+namespace kintu {
+
+bool HostFileName(const ShortString& name, std::string* path) { return ResolveName(name, path); }
 
 }  // namespace kintu

@@ -24,6 +24,7 @@ struct KeyboardState {
   uint8_t pending_scan = 0;
   bool break_check = true;
   bool insert_bit = false;
+  uint16_t events = 0;  // keys and mouse events taken from the input source
 };
 
 constinit KeyboardState g_keyboard;
@@ -47,6 +48,9 @@ uint16_t Dequeue() {
 
 // True when the event queued a key or changed the mouse buttons held.
 bool HandleEvent(const InputEvent& event) {
+  if (event.kind == InputEvent::Kind::kKey || event.kind == InputEvent::Kind::kMouse) {
+    ++Keyboard().events;
+  }
   switch (event.kind) {
     case InputEvent::Kind::kKey:
       if (event.key == kKeyCtrlBreak && Keyboard().break_check) EndProgram(0);
@@ -133,6 +137,10 @@ uint16_t GetKeyCode() {
   }
   return WaitForKeyCode();
 }
+
+void StuffKey(uint16_t key) { Enqueue(key); }
+
+uint16_t InputEventCount() { return Keyboard().events; }
 
 void IdleCall() {
   if (Keyboard().count > 0 || Keyboard().scan_pending) return;

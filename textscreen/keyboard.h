@@ -20,6 +20,13 @@ bool KeyWaiting();
 // pending scan code comes as that key's code.
 uint16_t GetKeyCode();
 
+// Puts a key code into the keyboard buffer as if it had been typed (the
+// BIOS's store-keystroke call); dropped when the buffer is full.
+void StuffKey(uint16_t key);
+// Keys and mouse events that have arrived from the input source so far
+// (counted modulo 65536); keys put in with StuffKey do not count.
+uint16_t InputEventCount();
+
 // The idle call between polls: blocks until input arrives or the clock's
 // next second begins, so that an idle program uses no processor time.
 void IdleCall();
