@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/pty_session.h"
 #include "tests/support/temp_dir.h"
 
 namespace kintu {
@@ -92,6 +93,29 @@ void ExpectInstalledPaths(const std::string& root, const std::string& prefix) {
   }
 }
 
+// The installed example menus in a terminal, started from another
+// directory: Tools leads to the tools menu, Esc there back to the main menu.
+void ExpectExamplesWorkFromAnyDirectory(const std::string& bin, const std::string& examples) {
+  testing::TempDir elsewhere;
+  testing::TempDir tmp;
+  PtyOptions options;
+  options.working_directory = elsewhere.path();
+  options.environment = {"PATH=/usr/bin:/bin", "TMPDIR=" + tmp.path(), "MDIR", "MC", "KINTU_MENU",
+                         "XDG_RUNTIME_DIR", "KINTU_SHELL", "KINTU_NOMOUSE=1"};
+  PtySession session;
+  ASSERT_TRUE(session.Start(bin + "/kintu-menu", {examples + "/MAIN"}, options));
+  ASSERT_TRUE(session.WaitForText("Enter-Start here")) << session.ScreenText();
+  ASSERT_TRUE(session.Write("\x1b[B\r"));  // Down to Tools, Enter
+  ASSERT_TRUE(session.WaitForText("Enter-Shows what the menu handed")) << session.ScreenText();
+  EXPECT_TRUE(session.WaitForText("KINTU Example Tools")) << session.ScreenText();
+  ASSERT_TRUE(session.Write("\x1b"));  // the ESCAPE entry: back to the main menu, on Tools
+  ASSERT_TRUE(session.WaitForText("Enter-A submenu")) << session.ScreenText();
+  ASSERT_TRUE(session.Write("\x1b"));
+  ASSERT_TRUE(session.WaitExit()) << session.ScreenText();
+  EXPECT_EQ(session.ExitCode(), 0);
+  EXPECT_EQ(session.Output().find("There is no menu"), std::string::npos) << session.ScreenText();
+}
+
 TEST(InstallTest, PutsProgramsAndManualPagesUnderThePrefix) {
   testing::TempDir prefix;
   ASSERT_EQ(RunShell("cmake --install '" KINTU_BINARY_DIR "' --prefix '" + prefix.path() + "' >/dev/null"), 0);
@@ -109,6 +133,7 @@ TEST(InstallTest, PutsProgramsAndManualPagesUnderThePrefix) {
   EXPECT_FALSE(std::filesystem::exists(prefix.File("share/doc/kintu/copyright")));
   EXPECT_FALSE(std::filesystem::exists(prefix.File("share/doc/kintu/changelog.Debian.gz")));
   ExpectInstalledPaths("", prefix.path());
+  ExpectExamplesWorkFromAnyDirectory(prefix.File("bin"), prefix.File("share/doc/kintu/examples"));
   // kintu-menu finds its companions beside itself.
   ExpectInstalledProgramsRun(prefix.File("bin"), prefix.File("share/doc/kintu/examples/MAIN"));
 }
