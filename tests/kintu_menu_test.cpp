@@ -614,6 +614,7 @@ TEST_P(KintuMenuTest, EntryOutputStartsOnAClearedScreen) {
   ASSERT_TRUE(session_.WaitForText("entry-ran")) << session_.ScreenText();
   EXPECT_EQ(session_.Row(1).rfind("entry-ran", 0), 0u) << session_.ScreenText();
   for (int row = 2; row <= 25; ++row) EXPECT_TRUE(RowIsBlank(session_, row)) << row << "\n" << session_.ScreenText();
+  EXPECT_EQ(session_.Output().find("\x1b[3J"), std::string::npos) << "the terminal's scrollback is erased";
   ASSERT_TRUE(session_.Write("\r"));
   ASSERT_TRUE(session_.WaitFor([](const PtySession& s) {
     return !s.ScreenContains("entry-ran") && s.ScreenContains("Menu Options");
