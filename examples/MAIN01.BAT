@@ -22,7 +22,6 @@ REM HELP   F2                                information about the menu and the 
 REM HELP   Esc (or the right mouse button)   leave the menu
 REM HELP
 REM HELP The arrows on the window's bottom border show where more text lies.
-tput ed 2>/dev/null   # clear the screen below the title bar
 echo "Hello from the KINTU example menu."
 echo "This entry is examples/MAIN01.BAT; its commands run with sh."
 echo "The menu handed back MC=$MC."

@@ -4,7 +4,6 @@ REM HELP asks for its value before it hands the choice back, and stores it in
 REM HELP the environment. The commands read it as the variable YOURNAME.
 REM HELP The value is kept for the rest of the session and offered again.
 REM Parameter: %YOURNAME%
-tput ed 2>/dev/null   # clear the screen below the title bar
 echo "Hello, $YOURNAME!"
 echo
 echo "Press Enter to return to the menu."

@@ -3,7 +3,6 @@ REM HELP A blind parameter: its placeholder ends in noecho (in lower case),
 REM HELP so each key shows as a star. The variable is SECRETNOECHO.
 REM HELP This entry never prints the secret itself, only how long it is.
 REM Parameter: %SECRETnoecho%
-tput ed 2>/dev/null   # clear the screen below the title bar
 echo "Your secret is ${#SECRETNOECHO} characters long."
 echo
 echo "Press Enter to return to the menu."

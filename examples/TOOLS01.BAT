@@ -1,7 +1,6 @@
 REM Menu_state Shows what the menu handed to this file
 REM HELP The menu hands its choice to the file it runs in environment
 REM HELP variables: MC holds the entry's number, MDIR the menu's prefix.
-tput ed 2>/dev/null   # clear the screen below the title bar
 echo "MC   = $MC"
 echo "MDIR = $MDIR"
 echo

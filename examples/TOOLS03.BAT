@@ -2,7 +2,6 @@ REM Copy_plan Asks for two parameters, shows what it would copy
 REM HELP Two placeholders on one line give two parameters, asked for in one
 REM HELP window. This entry copies nothing; it only shows the plan.
 REM Parameters: %SOURCE% %TARGET%
-tput ed 2>/dev/null   # clear the screen below the title bar
 echo "Would copy: $SOURCE"
 echo "        to: $TARGET"
 echo

@@ -62,3 +62,60 @@ install(DIRECTORY ${CMAKE_SOURCE_DIR}/examples/ DESTINATION ${KINTU_EXAMPLES_DIR
 if(KINTU_DOS)
   install(FILES ${KINTU_DOS_DIR}/KINTU.EXE DESTINATION ${KINTU_EXAMPLES_DIR}/dos)
 endif()
+# Installed, the example menus name each other by their installed folder
+# (in the tree, by a path from its top), so that they work from any current
+# directory; the manual page of kintu-menu names the installed paths. Both
+# are done when installing, with the prefix of that install (the package's
+# is /usr). A prefix with a blank cannot be a menu's target: the examples
+# keep their targets then (as with "|", "&" or a backslash, which sed would take).
+find_program(KINTU_SED sed REQUIRED)
+install(CODE "set(kintu_gzip \"${KINTU_GZIP}\")
+  set(kintu_sed \"${KINTU_SED}\")
+  set(kintu_examples_dir \"${KINTU_EXAMPLES_DIR}\")
+  set(kintu_bin_dir \"${CMAKE_INSTALL_BINDIR}\")
+  set(kintu_man_dir \"${CMAKE_INSTALL_MANDIR}\")")
+install(CODE [[
+  set(kintu_examples "${CMAKE_INSTALL_PREFIX}/${kintu_examples_dir}")
+  set(kintu_bin "${CMAKE_INSTALL_PREFIX}/${kintu_bin_dir}")
+  if(IS_ABSOLUTE "${kintu_bin_dir}")
+    set(kintu_bin "${kintu_bin_dir}")
+  endif()
+  string(LENGTH "${kintu_examples}/TOOLS" kintu_target_length)
+  if(kintu_examples MATCHES "[ \t|&\\]" OR kintu_target_length GREATER 97)
+    message(WARNING "The example menus keep targets relative to the source tree's top: "
+      "${kintu_examples} holds a blank or is too long for a menu target")
+  else()
+    # sed keeps the files' bytes (CR LF line ends) as they are.
+    file(GLOB kintu_example_files "$ENV{DESTDIR}${kintu_examples}/*.BAT" "$ENV{DESTDIR}${kintu_examples}/*.CFG")
+    foreach(kintu_file ${kintu_example_files})
+      execute_process(COMMAND "${kintu_sed}" -i
+        -e "s|^\\(REM\\[SUBMENU\\] \\)examples/|\\1${kintu_examples}/|"
+        -e "s|^\\(REM\\[ESCAPE\\] \\)examples/|\\1${kintu_examples}/|"
+        -e "s|^\\(TRUE \\)examples/|\\1${kintu_examples}/|"
+        "${kintu_file}" RESULT_VARIABLE kintu_failed)
+      if(kintu_failed)
+        message(FATAL_ERROR "cannot set the targets of ${kintu_file}")
+      endif()
+    endforeach()
+  endif()
+  set(kintu_page "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/${kintu_man_dir}/man1/kintu-menu.1")
+  if(IS_ABSOLUTE "${kintu_man_dir}")
+    set(kintu_page "$ENV{DESTDIR}${kintu_man_dir}/man1/kintu-menu.1")
+  endif()
+  if(EXISTS "${kintu_page}.gz")
+    execute_process(COMMAND "${kintu_gzip}" -dc "${kintu_page}.gz" OUTPUT_VARIABLE kintu_text
+      RESULT_VARIABLE kintu_failed)
+    if(kintu_failed)
+      message(FATAL_ERROR "cannot read ${kintu_page}.gz")
+    endif()
+    string(REPLACE "/usr/local/bin/" "${kintu_bin}/" kintu_text "${kintu_text}")
+    string(REPLACE "/usr/local/share/doc/kintu/examples" "${kintu_examples}" kintu_text "${kintu_text}")
+    file(WRITE "${kintu_page}" "${kintu_text}")
+    execute_process(COMMAND "${kintu_gzip}" -9nf "${kintu_page}" RESULT_VARIABLE kintu_failed)
+    if(kintu_failed)
+      message(FATAL_ERROR "cannot compress ${kintu_page}")
+    endif()
+    file(CHMOD "${kintu_page}.gz" PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+  endif()
+]])
+

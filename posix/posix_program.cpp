@@ -3,8 +3,12 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <termios.h>
 #include <unistd.h>
+#ifdef __linux__
+#include <sys/prctl.h>
+#endif
 
 #include <cerrno>
 #include <cstdlib>
@@ -45,6 +49,31 @@ struct SavedTerminal {
   TerminalNote note;
 };
 
+// The terminal's input, with the program's parent watched: once the parent
+// is gone (the script that runs the menu killed with SIGKILL), nobody is
+// left to take a choice, and the program must not go on reading the terminal
+// beside the shell that has it again. It then ends as on a hang-up. Where
+// the system sends no signal for it, the look before every wait finds it:
+// each wait ends within a second, for the clock.
+class WatchedInput final : public InputSource {
+ public:
+  void Watch(InputSource* input, pid_t parent) {
+    input_ = input;
+    parent_ = parent;
+  }
+  InputEvent Wait(int32_t timeout_ms) override {
+    if (getppid() != parent_) raise(SIGHUP);
+    return input_->Wait(timeout_ms);
+  }
+  bool MousePresent() override { return input_->MousePresent(); }
+  void EnableMouseReports() override { input_->EnableMouseReports(); }
+  bool KeyBegun() override { return input_->KeyBegun(); }
+
+ private:
+  InputSource* input_ = nullptr;
+  pid_t parent_ = 0;
+};
+
 // The program's hold on the terminal: its profile, the backends and the
 // self-pipe that wakes the input wait for resizes and continues.
 struct TerminalProgram {
@@ -60,6 +89,7 @@ struct TerminalProgram {
   LocaleText text;  // the locale's character set, the text decoder's context
   TerminalOutput* output = nullptr;
   TerminalInput* input = nullptr;
+  WatchedInput watched_input;
 };
 
 TerminalProgram& Program() {
@@ -100,14 +130,32 @@ void GiveBackTerminal(SavedTerminal& saved) {
   }
   WriteAllRaw(STDOUT_FILENO, saved.restore, saved.restore_length);
   saved.note.Record(false, false);
-  tcsetattr(STDIN_FILENO, TCSADRAIN, &saved.modes);
+  // A terminal that another process group holds now (the shell, once the
+  // script that ran the program is gone) has that shell's modes.
+  pid_t holder = tcgetpgrp(STDIN_FILENO);
+  if (holder < 0 || holder == getpgrp()) tcsetattr(STDIN_FILENO, TCSADRAIN, &saved.modes);
 }
 
-void HandleEndSignal(int) {
+// The terminal given back, the program ends by the signal itself, so that
+// whoever started it sees what ended it.
+void HandleEndSignal(int signal_number) {
   // A shortcut file being rebuilt stays as it was, without the new one beside it.
   RemovePendingOutputFiles();
+  // Not stopped for writing to a terminal that another process group holds.
+  signal(SIGTTOU, SIG_IGN);
   GiveBackTerminal(Program().saved);
-  _exit(0);
+  if (signal_number == SIGQUIT) {
+    // No core file: the program was asked to end, it did not fail.
+    rlimit none{0, 0};
+    setrlimit(RLIMIT_CORE, &none);
+  }
+  signal(signal_number, SIG_DFL);
+  sigset_t own;
+  sigemptyset(&own);
+  sigaddset(&own, signal_number);
+  raise(signal_number);
+  sigprocmask(SIG_UNBLOCK, &own, nullptr);
+  _exit(128 + signal_number);  // not reached
 }
 
 void WakeInput(char byte) {
@@ -260,9 +308,16 @@ bool StartTerminal() {
   program.input->SetTerminalRows(rows);
   program.started = true;
   program.input->QueryKeyboardProtocol();
+  pid_t parent = getppid();
+  program.watched_input.Watch(program.input, parent);
+#ifdef __linux__
+  prctl(PR_SET_PDEATHSIG, SIGHUP);
+#endif
+  // A parent gone before the signal was asked for sent none.
+  if (getppid() != parent) raise(SIGHUP);
   Backends backends;
   backends.display = program.output;
-  backends.input = program.input;
+  backends.input = &program.watched_input;
   backends.clock = &program.clock;
   InstallBackends(backends);
   ProgramEndHooks hooks;

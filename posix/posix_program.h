@@ -21,7 +21,9 @@ void StartNumberModeOutput();
 // the system clock as backends, sends messages into the current window and
 // makes the end of the program restore the terminal (modes, cursor, mouse
 // reports, colours; the last picture stays). SIGINT, SIGTERM, SIGHUP and
-// SIGQUIT restore the terminal and end with exit code 0.
+// SIGQUIT restore the terminal and end the program by that signal (SIGQUIT
+// without a core file). When the program's parent is gone, it ends as on
+// SIGHUP.
 // False, with nothing changed, when standard input or output is no
 // terminal or its modes cannot be set.
 bool StartTerminal();

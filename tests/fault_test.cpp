@@ -252,7 +252,7 @@ TEST_P(RebuildKillTest, TerminateLeavesTheOldFileAndNoTemporaryOne) {
   EXPECT_EQ(dir_.Read("MK.CFG"), old_file_);
   ASSERT_EQ(kill(kintu_, SIGTERM), 0);
   ASSERT_TRUE(session_.WaitExit());
-  EXPECT_EQ(session_.ExitCode(), 0);
+  EXPECT_EQ(session_.TermSignal(), SIGTERM);
   EXPECT_EQ(dir_.Read("MK.CFG"), old_file_);
   EXPECT_EQ(FileNames(dir_.path()),
             (std::vector<std::string>{"M01.BAT", "M02.BAT", "M03.BAT", "MK.CFG", "image.bin"}));
@@ -310,7 +310,7 @@ struct ScreenCase {
   const char* shown;  // text the screen shows once it is up
 };
 
-TEST_F(FaultTest, SignalsFromOutsideAtEveryScreenRestoreTheTerminalAndEndWithZero) {
+TEST_F(FaultTest, SignalsFromOutsideAtEveryScreenRestoreTheTerminalAndEndByTheSignal) {
   Menu({1});
   dir_.Write("M02.BAT", "REM Login Logs_in\r\nREM HELP Type your name\r\nlogin %USER%\r\n");
   dir_.Write("M03.BAT", "REM Secret Blind\r\nlogin %PASSnoecho%\r\n");
@@ -334,8 +334,7 @@ TEST_F(FaultTest, SignalsFromOutsideAtEveryScreenRestoreTheTerminalAndEndWithZer
       ASSERT_TRUE(session.WaitForText(screen.shown)) << session.ScreenText();
       ASSERT_TRUE(session.Signal(signal_number));
       ASSERT_TRUE(session.WaitExit());
-      EXPECT_EQ(session.TermSignal(), 0);
-      EXPECT_EQ(session.ExitCode(), 0);
+      EXPECT_EQ(session.TermSignal(), signal_number);
       ExpectTerminalGivenBack(session);
       EXPECT_EQ(Variable("MC"), "");
     }

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/pty_session.h"
 #include "tests/support/temp_dir.h"
 
 namespace kintu {
@@ -88,6 +89,64 @@ TEST(InstallTest, KintuLinksSharedTerminfoAndKintuEnvNone) {
   ExpectNoTerminfo(KINTU_BINARY_DIR "/kintu-env");
 }
 
+// The installed tree under root, installed for prefix (the package's /usr):
+// the manual page of kintu-menu names the programs where they are, and
+// each SUBMENU or ESCAPE target of the example menus is the full prefix of
+// an installed menu, so that they work from any current directory.
+void ExpectInstalledPaths(const std::string& root, const std::string& prefix) {
+  std::string page;
+  ASSERT_EQ(RunShell("gzip -dc " + Quoted(root + prefix + "/share/man/man1/kintu-menu.1.gz"), &page), 0);
+  EXPECT_NE(page.find("usermod \\-s " + prefix + "/bin/kintu-menu operator"), std::string::npos) << page;
+  EXPECT_NE(page.find("kintu-menu " + prefix + "/share/doc/kintu/examples/MAIN"), std::string::npos) << page;
+  if (prefix != "/usr/local") EXPECT_EQ(page.find("/usr/local"), std::string::npos) << page;
+  const std::string examples = prefix + "/share/doc/kintu/examples/";
+  const struct {
+    const char* file;
+    std::string line;
+    const char* target;
+  } targets[] = {
+      {"MAIN02.BAT", "REM[SUBMENU] " + examples + "TOOLS 01\n", "TOOLS01.BAT"},
+      {"TOOLS09.BAT", "REM[ESCAPE] " + examples + "MAIN 02\n", "MAIN01.BAT"},
+      {"MAINK.CFG", "\r\nTRUE " + examples + "TOOLS  1\r\n", "TOOLS01.BAT"},
+      {"TOOLSK.CFG", "\r\nTRUE " + examples + "MAIN  2\r\n", "MAIN01.BAT"},
+  };
+  for (const auto& target : targets) {
+    std::string text;
+    ASSERT_EQ(RunShell("cat " + Quoted(root + examples + target.file), &text), 0);
+    EXPECT_NE(text.find(target.line), std::string::npos) << target.file << ":\n" << text;
+    EXPECT_TRUE(std::filesystem::exists(root + examples + target.target)) << target.target;
+  }
+  // The DOS examples keep the targets that their own folder gives.
+  if (std::filesystem::exists(root + examples + "dos/MAIN02.BAT")) {
+    std::string text;
+    ASSERT_EQ(RunShell("cat " + Quoted(root + examples + "dos/MAIN02.BAT"), &text), 0);
+    EXPECT_EQ(text.rfind("REM[SUBMENU] TOOLS 01", 0), 0u) << text;
+  }
+}
+
+// The installed example menus in a terminal, started from another
+// directory: Tools leads to the tools menu, Esc there back to the main menu.
+void ExpectExamplesWorkFromAnyDirectory(const std::string& bin, const std::string& examples) {
+  testing::TempDir elsewhere;
+  testing::TempDir tmp;
+  PtyOptions options;
+  options.working_directory = elsewhere.path();
+  options.environment = {"PATH=/usr/bin:/bin", "TMPDIR=" + tmp.path(), "MDIR", "MC", "KINTU_MENU",
+                         "XDG_RUNTIME_DIR", "KINTU_SHELL", "KINTU_NOMOUSE=1"};
+  PtySession session;
+  ASSERT_TRUE(session.Start(bin + "/kintu-menu", {examples + "/MAIN"}, options));
+  ASSERT_TRUE(session.WaitForText("Enter-Start here")) << session.ScreenText();
+  ASSERT_TRUE(session.Write("\x1b[B\r"));  // Down to Tools, Enter
+  ASSERT_TRUE(session.WaitForText("Enter-Shows what the menu handed")) << session.ScreenText();
+  EXPECT_TRUE(session.WaitForText("KINTU Example Tools")) << session.ScreenText();
+  ASSERT_TRUE(session.Write("\x1b"));  // the ESCAPE entry: back to the main menu, on Tools
+  ASSERT_TRUE(session.WaitForText("Enter-A submenu")) << session.ScreenText();
+  ASSERT_TRUE(session.Write("\x1b"));
+  ASSERT_TRUE(session.WaitExit()) << session.ScreenText();
+  EXPECT_EQ(session.ExitCode(), 0);
+  EXPECT_EQ(session.Output().find("There is no menu"), std::string::npos) << session.ScreenText();
+}
+
 TEST(InstallTest, PutsProgramsAndManualPagesUnderThePrefix) {
   testing::TempDir prefix;
   ASSERT_EQ(RunShell("cmake --install '" KINTU_BINARY_DIR "' --prefix '" + prefix.path() + "' >/dev/null"), 0);
@@ -115,6 +174,8 @@ TEST(InstallTest, PutsProgramsAndManualPagesUnderThePrefix) {
 #ifdef KINTU_DOS_EXE
   EXPECT_TRUE(std::filesystem::exists(prefix.File("share/doc/kintu/examples/dos/KINTU.EXE")));
 #endif
+  ExpectInstalledPaths("", prefix.path());
+  ExpectExamplesWorkFromAnyDirectory(prefix.File("bin"), prefix.File("share/doc/kintu/examples"));
   // kintu-menu finds its companions beside itself.
   ExpectInstalledProgramsRun(prefix.File("bin"), prefix.File("share/doc/kintu/examples/MAIN"));
 }
@@ -247,6 +308,7 @@ TEST(InstallTest, DebianPackageHoldsEverythingRunsAndPassesLintian) {
   const std::string root = work.File("root");
   ASSERT_EQ(RunShell("dpkg -x " + Quoted(deb) + " " + Quoted(root)), 0);
   ExpectInstalledFiles(root);
+  ExpectInstalledPaths(root, "/usr");
   ExpectInstalledProgramsRun(root + "/usr/bin", root + "/usr/share/doc/kintu/examples/MAIN");
   std::string version;
   EXPECT_EQ(RunShell(Quoted(root + "/usr/bin/kintu-menu") + " --version", &version), 0);

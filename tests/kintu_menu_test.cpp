@@ -84,15 +84,29 @@ class KintuMenuTest : public ::testing::TestWithParam<std::string> {
   }
 
   // Starts "SHELL kintu-menu PREFIX" with KINTU_SHELL=SHELL in the menu's
-  // directory, and waits for the menu's frame.
-  void StartMenu(const std::string& prefix, const std::vector<std::string>& more = {}) {
+  // directory, and waits for the menu's whole frame: the list's header and
+  // the status line, the last row drawn. With a wrapper, "SHELL -c WRAPPER
+  // SHELL kintu-menu PREFIX" runs instead (the wrapper's "$@" is the
+  // session's command).
+  void StartMenu(const std::string& prefix, const std::vector<std::string>& more = {},
+                 const std::string& wrapper = "") {
+    StartMenuIn(session_, prefix, more, wrapper);
+  }
+  void StartMenuIn(PtySession& session, const std::string& prefix, const std::vector<std::string>& more = {},
+                   const std::string& wrapper = "") {
     PtyOptions options;
     options.working_directory = menu_.path();
     options.environment = {"TMPDIR=" + tmp_.path(), "KINTU_SHELL=" + shell_, "MC", "MDIR",
                            "KINTU_NOMOUSE=1", "XDG_RUNTIME_DIR", "KINTU_MENU"};
     options.environment.insert(options.environment.end(), more.begin(), more.end());
-    ASSERT_TRUE(session_.Start(shell_, {script_, prefix}, options));
-    ASSERT_TRUE(session_.WaitForText("Menu Options")) << session_.ScreenText();
+    if (wrapper.empty()) {
+      ASSERT_TRUE(session.Start(shell_, {script_, prefix}, options));
+    } else {
+      ASSERT_TRUE(session.Start(shell_, {"-c", wrapper, "wrapper", shell_, script_, prefix}, options));
+    }
+    ASSERT_TRUE(session.WaitFor([](const PtySession& s) {
+      return s.ScreenContains("Menu Options") && s.Row(25).rfind(" F1-Help F2-Info Enter-", 0) == 0;
+    })) << session.ScreenText();
   }
 
   // Waits until the file holds that many lines and the menu is back.
@@ -225,8 +239,9 @@ TEST_P(KintuMenuTest, Utf8InIsUtf8Out) {
               "echo \"$NAME|$KEEP\" >> stored.txt\r\n"
               "touch \"round$(wc -l < stored.txt | tr -d ' ')\"\r\n");
   ASSERT_NO_FATAL_FAILURE(StartMenu("M", {"KEEP=\xE2\x82\xAC \xE6\x97\xA5 \xC3\xBC"}));
-  EXPECT_TRUE(session_.ScreenContains("\xC3\x9Cn\xC3\xAF" "cod\xC3\xA9")) << session_.ScreenText();
-  EXPECT_TRUE(session_.ScreenContains("D\xC3\xA9tails ?")) << session_.ScreenText();
+  // The texts may still be on their way when the frame's first rows are.
+  EXPECT_TRUE(session_.WaitForText("\xC3\x9Cn\xC3\xAF" "cod\xC3\xA9")) << session_.ScreenText();
+  EXPECT_TRUE(session_.WaitForText("D\xC3\xA9tails ?")) << session_.ScreenText();
 
   // Round 1: a value typed; KEEP's field left as it is.
   ASSERT_NO_FATAL_FAILURE(ChooseWithValue("caf\xC3\xA9 \xC3\x9C\r", "round1", "Parameters Requested"));
@@ -583,6 +598,163 @@ TEST_P(KintuMenuTest, NameThatShCannotTakeIsWarnedAboutOnce) {
   }
   LeaveWithEsc();
   EXPECT_EQ(Occurrences(session_.Output(), "not a sh variable name"), 1u) << session_.Output();
+}
+
+// The state of a process: 'R', 'S', ..., 'Z' for one that has ended but is
+// not reaped yet; 0 when there is none.
+char ProcessState(pid_t process) {
+  std::ifstream stat("/proc/" + std::to_string(process) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return 0;
+  size_t close = line.rfind(") ");
+  return close == std::string::npos ? 0 : line[close + 2];
+}
+
+pid_t ParentOf(pid_t process) {
+  std::ifstream stat("/proc/" + std::to_string(process) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return -1;
+  size_t close = line.rfind(") ");
+  if (close == std::string::npos) return -1;
+  std::istringstream fields(line.substr(close + 2));
+  char state = 0;
+  pid_t parent = -1;
+  fields >> state >> parent;
+  return parent;
+}
+
+// A signal from outside to the menu (kintu) itself: it gives the terminal
+// back and ends by that signal, and the session ends with 128 plus its
+// number, saying so, not with the 0 of a user who left the menu.
+TEST_P(KintuMenuTest, SignalToTheMenuEndsTheSessionWith128PlusItsNumber) {
+  menu_.Write("M01.BAT", "REM First Does_nothing\r\n");
+  const struct {
+    int number;
+    const char* name;
+  } signals[] = {{SIGTERM, "SIGTERM"}, {SIGINT, "SIGINT"}, {SIGHUP, "SIGHUP"}};
+  for (const auto& signal : signals) {
+    SCOPED_TRACE(signal.name);
+    PtySession session;
+    ASSERT_NO_FATAL_FAILURE(StartMenuIn(session, "M"));
+    pid_t menu = session.SessionProcess("kintu");
+    ASSERT_GT(menu, 0);
+    ASSERT_EQ(kill(menu, signal.number), 0);
+    ASSERT_TRUE(session.WaitExit()) << session.ScreenText();
+    EXPECT_EQ(session.ExitCode(), 128 + signal.number);
+    const std::string said = "kintu-menu: the menu (kintu) was ended by signal " + std::to_string(signal.number) +
+                             " (" + signal.name + ")";
+    EXPECT_NE(session.Output().find(said), std::string::npos) << session.Output();
+    EXPECT_TRUE(SameTerminalModes(session.TermiosAtStart(), session.TermiosNow()));
+    EXPECT_TRUE(session.CursorVisible());
+    EXPECT_EQ(EntryCount(tmp_.path()), 0u);
+  }
+}
+
+// What the next round needs, removed while an entry ran: the menu's folder,
+// the session's image. The session ends saying what is gone, and not with 0.
+TEST_P(KintuMenuTest, MenuOrImageGoneDuringAnEntryEndsTheSessionSayingWhat) {
+  struct Case {
+    std::string what;
+    std::string removal;  // the entry's command
+    std::string message;
+  };
+  const Case cases[] = {
+      {"the menu's folder", "rm -rf sub", "the menu at 'sub/M' is gone (no sub/Mnn.BAT, no sub/MK.CFG any more)"},
+      {"the image", "rm -f \"$TMPDIR\"/kintu-menu.*/image", "the session's environment image " + tmp_.path()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PtySession session;
+    menu_.MakeDir("sub");
+    menu_.Write("sub/M01.BAT", "REM Removes Removes_something\r\necho entry-ran\r\n" + c.removal + "\r\n");
+    ASSERT_NO_FATAL_FAILURE(StartMenuIn(session, "sub/M"));
+    ASSERT_TRUE(session.Write("\r"));
+    ASSERT_TRUE(session.WaitExit()) << session.ScreenText();
+    EXPECT_EQ(session.ExitCode(), 1);
+    EXPECT_NE(session.Output().find("kintu-menu: " + c.message), std::string::npos) << session.Output();
+    EXPECT_EQ(EntryCount(tmp_.path()), 0u);
+    std::filesystem::remove_all(menu_.File("sub"));
+  }
+}
+
+// The session's own files are private; the entries (and the menu) make
+// theirs with the user's umask.
+TEST_P(KintuMenuTest, EntriesRunWithTheUsersUmask) {
+  menu_.Write("M01.BAT", "REM Writes Writes_a_file\r\necho entry-ran\r\numask > umask.txt\r\n: > made.txt\r\n");
+  ASSERT_NO_FATAL_FAILURE(StartMenu("M", {}, "umask 027 && exec \"$@\""));
+  ASSERT_EQ(EntryCount(tmp_.path()), 1u);
+  const std::string image = ImageIn(tmp_.path());
+  struct stat info {};
+  ASSERT_EQ(stat(image.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0600u);
+  ASSERT_EQ(stat(std::filesystem::path(image).parent_path().c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0700u);
+
+  ASSERT_TRUE(session_.Write("\r"));
+  ASSERT_NO_FATAL_FAILURE(WaitForRuns("umask.txt", 1));
+  LeaveWithEsc();
+  EXPECT_EQ(menu_.Read("umask.txt"), "0027\n");
+  ASSERT_EQ(stat(menu_.File("made.txt").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0640u);
+}
+
+// kill -9 of the session's script itself: its menu ends too (terminal given
+// back) instead of reading the terminal beside the shell that started the
+// session. The session runs under a shell that stays.
+TEST_P(KintuMenuTest, MenuEndsWhenItsSessionIsKilled) {
+  menu_.Write("M01.BAT", "REM First Does_nothing\r\n");
+  ASSERT_NO_FATAL_FAILURE(StartMenu("M", {}, "\"$@\"; echo \"session-ended $?\"; exec sleep 60"));
+  pid_t menu = session_.SessionProcess("kintu");
+  ASSERT_GT(menu, 0);
+  pid_t script = ParentOf(menu);
+  ASSERT_GT(script, 0);
+  ASSERT_NE(script, session_.Pid());
+  ASSERT_EQ(kill(script, SIGKILL), 0);
+  ASSERT_TRUE(session_.WaitForOutput("session-ended 137")) << session_.ScreenText();
+  ASSERT_TRUE(session_.WaitFor([menu](const PtySession&) {
+    char state = ProcessState(menu);
+    return state == 0 || state == 'Z';
+  })) << "the menu goes on reading the terminal";
+  ASSERT_TRUE(session_.WaitFor([](const PtySession& s) {
+    return SameTerminalModes(s.TermiosAtStart(), s.TermiosNow()) && s.CursorVisible();
+  })) << session_.ScreenText();
+}
+
+// A private directory that cannot take the entry's copy (a full file system,
+// here the copy's name leading to /dev/full): the message is about that
+// directory, and the menu comes back.
+TEST_P(KintuMenuTest, FullPrivateDirectoryIsNamedInTheMessage) {
+  menu_.Write("M01.BAT", "REM First Writes_a_file\r\ntouch ran.txt\r\n");
+  ASSERT_NO_FATAL_FAILURE(StartMenu("M"));
+  const std::string directory = std::filesystem::path(ImageIn(tmp_.path())).parent_path().string();
+  std::filesystem::create_symlink("/dev/full", directory + "/M01.BAT");
+  ASSERT_TRUE(session_.Write("\r"));
+  ASSERT_NO_FATAL_FAILURE(ConfirmMessage("is it full?"));
+  EXPECT_NE(session_.Output().find("kintu-menu: cannot write the copy of M01.BAT into " + directory + " (in TMPDIR=" +
+                                   tmp_.path() + "): is it full?"),
+            std::string::npos)
+      << session_.Output();
+  EXPECT_EQ(session_.Output().find("cannot read"), std::string::npos);
+  LeaveWithEsc();
+  EXPECT_FALSE(std::filesystem::exists(menu_.File("ran.txt")));
+  EXPECT_EQ(EntryCount(tmp_.path()), 0u);
+}
+
+// What an entry prints starts on a cleared screen, not over the menu's picture.
+TEST_P(KintuMenuTest, EntryOutputStartsOnAClearedScreen) {
+  menu_.Write("M01.BAT", "REM First Prints_and_waits\r\necho entry-ran\r\nread -r answer\r\n");
+  ASSERT_NO_FATAL_FAILURE(StartMenu("M"));
+  ASSERT_TRUE(session_.Write("\r"));
+  ASSERT_TRUE(session_.WaitForText("entry-ran")) << session_.ScreenText();
+  EXPECT_EQ(session_.Row(1).rfind("entry-ran", 0), 0u) << session_.ScreenText();
+  for (int row = 2; row <= 25; ++row) EXPECT_TRUE(RowIsBlank(session_, row)) << row << "\n" << session_.ScreenText();
+  EXPECT_EQ(session_.Output().find("\x1b[3J"), std::string::npos) << "the terminal's scrollback is erased";
+  ASSERT_TRUE(session_.Write("\r"));
+  ASSERT_TRUE(session_.WaitFor([](const PtySession& s) {
+    return !s.ScreenContains("entry-ran") && s.ScreenContains("Menu Options");
+  })) << session_.ScreenText();
+  LeaveWithEsc();
+  EXPECT_EQ(session_.ExitCode(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Shells, KintuMenuTest, ::testing::Values("dash", "bash"),

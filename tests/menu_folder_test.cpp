@@ -74,7 +74,7 @@ void KintuBuild(const std::string& directory, const std::string& prefix) {
   ASSERT_TRUE(session.WaitForText("***Building Short Cut File***"));
   ASSERT_TRUE(session.Signal(SIGTERM));
   ASSERT_TRUE(session.WaitExit());
-  EXPECT_EQ(session.ExitCode(), 0);
+  EXPECT_EQ(session.TermSignal(), SIGTERM);
   std::filesystem::remove(image);
 }
 

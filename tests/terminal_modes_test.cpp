@@ -93,22 +93,23 @@ TEST_F(TerminalModesTest, NormalEndGivesTheTerminalBackWithCursorAtTheHandOffPla
   EXPECT_EQ(session_.DosCellAt(3, 10).attribute, 0x1F);
 }
 
-TEST_F(TerminalModesTest, SignalsFromOutsideRestoreTheTerminalAndEndWithZero) {
+// Ended by the signal itself, so that a shell sees 128 plus its number.
+TEST_F(TerminalModesTest, SignalsFromOutsideRestoreTheTerminalAndEndByTheSignal) {
   for (int signal_number : {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) {
     PtySession session;
     kintu::StartWaiting(session);
     SCOPED_TRACE(strsignal(signal_number));
     ASSERT_TRUE(session.Signal(signal_number));
     ASSERT_TRUE(session.WaitExit());
-    EXPECT_EQ(session.TermSignal(), 0);
-    EXPECT_EQ(session.ExitCode(), 0);
+    EXPECT_EQ(session.TermSignal(), signal_number);
+    EXPECT_FALSE(WCOREDUMP(session.Status()));
     kintu::ExpectTerminalGivenBack(session);
   }
 }
 
-TEST(TerminalVanishedTest, ClosedTerminalEndsWithZero) {
-  // With the hang-up signal, and without it (ignored by whoever started
-  // the program): then the failing reads end it.
+TEST(TerminalVanishedTest, ClosedTerminalEndsTheProgram) {
+  // With the hang-up signal, which ends it, and without it (ignored by
+  // whoever started the program): then the failing reads end it with 0.
   for (bool ignore_hangup : {false, true}) {
     PtySession session;
     ASSERT_TRUE(session.StartFunction([ignore_hangup] {
@@ -121,8 +122,8 @@ TEST(TerminalVanishedTest, ClosedTerminalEndsWithZero) {
     session.CloseTerminal();
     SCOPED_TRACE(ignore_hangup);
     ASSERT_TRUE(session.WaitExit());
-    EXPECT_EQ(session.TermSignal(), 0);
-    EXPECT_EQ(session.ExitCode(), 0);
+    EXPECT_EQ(session.TermSignal(), ignore_hangup ? 0 : SIGHUP);
+    if (ignore_hangup) EXPECT_EQ(session.ExitCode(), 0);
   }
 }
 

@@ -425,7 +425,13 @@ bool PtySession::WaitExit(int timeout_ms) {
   for (;;) {
     Reap(false);
     if (exited_) {
-      Pump(0);  // what the child wrote just before it ended
+      // What the child wrote just before it ended may still be on its way
+      // through the pty: the output is over when the last slave descriptor
+      // is closed (EIO). A process of the session that outlives the child
+      // may hold one open; then the output counts as over after a second
+      // in which nothing more came.
+      while (!output_ended_ && Pump(1000)) {
+      }
       return true;
     }
     int left = RemainingMs(deadline);

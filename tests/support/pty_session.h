@@ -134,7 +134,9 @@ class PtySession {
   // SIGHUP and reads and writes fail with EIO. Screen and output stay
   // readable; nothing more arrives.
   void CloseTerminal();
-  // Pumps output until the child has ended; false when it is still running.
+  // Pumps output until the child has ended and its output is all read (the
+  // pty closed, or a second without more from a process that outlives the
+  // child); false when it is still running.
   bool WaitExit(int timeout_ms = kDefaultWaitMs);
   bool Exited() const { return exited_; }
   int Status() const { return status_; }  // as waitpid gives it
