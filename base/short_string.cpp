@@ -1,5 +1,7 @@
 #include "base/short_string.h"
 
+#include <cstring>
+
 namespace kintu {
 
 ShortString::ShortString(const char* text) {
@@ -16,6 +18,11 @@ ShortString::ShortString(const uint8_t* bytes, size_t count) {
 
 ShortString::ShortString(const char* bytes, size_t count)
     : ShortString(reinterpret_cast<const uint8_t*>(bytes), count) {}
+
+void ShortString::CopyFrom(const ShortString& other) {
+  length_ = other.length_;
+  std::memcpy(chars_, other.chars_, length_);
+}
 
 uint8_t ShortString::At(size_t position) const {
   if (position == 0 || position > length_) return 0;

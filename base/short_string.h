@@ -13,6 +13,12 @@ class ShortString {
   static constexpr size_t kCapacity = 255;
 
   constexpr ShortString() = default;
+  // Copies only the characters held.
+  ShortString(const ShortString& other) { CopyFrom(other); }
+  ShortString& operator=(const ShortString& other) {
+    if (this != &other) CopyFrom(other);
+    return *this;
+  }
   // A NUL-terminated text (only for literals and C strings of the program).
   ShortString(const char* text);  // NOLINT: literals convert on purpose
   ShortString(const uint8_t* bytes, size_t count);
@@ -55,9 +61,12 @@ class ShortString {
   void Wipe();
 
  private:
+  void CopyFrom(const ShortString& other);
+
   // The length byte first: a string kept in far memory is read by its length.
   uint8_t length_ = 0;
-  uint8_t chars_[kCapacity] = {};
+  // Only the first length_ bytes are set: the rest is never read.
+  uint8_t chars_[kCapacity];
 };
 
 ShortString operator+(ShortString left, const ShortString& right);

@@ -122,9 +122,7 @@ void DrawFrame(const WindowRecord& w, const ShortString& header) {
 }
 
 void ClearRect(const Rect& r, uint8_t attribute) {
-  for (uint8_t row = r.top; row <= r.bottom; ++row) {
-    for (uint8_t c = r.left; c <= r.right; ++c) TheScreen().At(row, c) = {' ', attribute};
-  }
+  for (uint8_t row = r.top; row <= r.bottom; ++row) FillCells(&TheScreen().At(row, r.left), Width(r), {' ', attribute});
 }
 
 void DrawShadow(const WindowRecord& w) {
@@ -158,12 +156,16 @@ int CellIndex(int row, int column) { return (row - 1) * kScreenColumns + (column
 // screen are skipped, nothing goes past its last cell. attribute < 0 keeps
 // the attributes.
 void PutRun(int index, const uint8_t* characters, size_t count, int attribute) {
-  Cell* cells = &TheScreen().cells[0][0];
-  for (size_t i = 0; i < count; ++i, ++index) {
-    if (index >= kScreenCells) return;
-    if (index < 0) continue;
-    cells[index].character = characters[i];
-    if (attribute >= 0) cells[index].attribute = static_cast<uint8_t>(attribute);
+  size_t skipped = index < 0 ? static_cast<size_t>(-index) : 0;
+  if (skipped >= count || index >= kScreenCells) return;
+  index += static_cast<int>(skipped);
+  size_t room = static_cast<size_t>(kScreenCells - index);
+  size_t end = count - skipped < room ? count : skipped + room;
+  Cell* cell = &TheScreen().cells[0][0] + index;
+  if (attribute < 0) {
+    for (size_t i = skipped; i < end; ++i, ++cell) cell->character = characters[i];
+  } else {
+    for (size_t i = skipped; i < end; ++i, ++cell) *cell = {characters[i], static_cast<uint8_t>(attribute)};
   }
 }
 
@@ -261,7 +263,9 @@ void WriteChars(const ShortString& text, uint8_t row, uint8_t column) {
 void ScreenFill(uint16_t count, uint8_t character, uint8_t row, uint8_t column,
                 uint8_t attribute) {
   int index = CellIndex(row, column);
-  for (uint16_t i = 0; i < count; ++i) PutRun(index + i, &character, 1, attribute);
+  int end = index + count < kScreenCells ? index + count : kScreenCells;
+  if (index < 0) index = 0;
+  if (index < end) FillCells(&TheScreen().cells[0][0] + index, static_cast<uint16_t>(end - index), {character, attribute});
 }
 
 void MoveCursor(uint8_t row, uint8_t column) {
