@@ -24,8 +24,10 @@ struct WindowRecord {
 namespace {
 
 constexpr size_t kMaxWindows = 16;
-// Room for eight screens of saved cells; the menu needs about three.
-constexpr size_t kPoolCells = 8 * kScreenRows * kScreenColumns;
+// Room for three screens of saved cells: the deepest stack of windows the
+// menu opens (the screen, the list, the help or a dialog and a message over
+// it) takes less than that.
+constexpr size_t kPoolCells = 3 * kScreenRows * kScreenColumns;
 constexpr uint8_t kPlainAttribute = 0x07;
 constexpr int kScreenCells = kScreenRows * kScreenColumns;
 
