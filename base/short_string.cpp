@@ -5,14 +5,17 @@
 namespace kintu {
 
 ShortString::ShortString(const char* text) {
-  while (text != nullptr && *text != '\0' && length_ < kCapacity) {
-    chars_[length_++] = static_cast<uint8_t>(*text++);
+  size_t length = 0;
+  if (text != nullptr) {
+    while (length < kCapacity && text[length] != '\0') ++length;
+    std::memcpy(chars_, text, length);
   }
+  length_ = static_cast<uint8_t>(length);
 }
 
 ShortString::ShortString(const uint8_t* bytes, size_t count) {
   if (count > kCapacity) count = kCapacity;
-  for (size_t i = 0; i < count; ++i) chars_[i] = bytes[i];
+  std::memcpy(chars_, bytes, count);
   length_ = static_cast<uint8_t>(count);
 }
 
@@ -39,9 +42,9 @@ ShortString& ShortString::Append(uint8_t character) {
 }
 
 ShortString& ShortString::Append(const ShortString& text) {
-  for (size_t i = 0; i < text.length_ && length_ < kCapacity; ++i) {
-    chars_[length_++] = text.chars_[i];
-  }
+  size_t count = text.length_ < kCapacity - length_ ? text.length_ : kCapacity - length_;
+  std::memmove(chars_ + length_, text.chars_, count);  // the text may be this one
+  length_ = static_cast<uint8_t>(length_ + count);
   return *this;
 }
 

@@ -1,6 +1,7 @@
 #include "menu_model/menu_table.h"
 
 #include <cstddef>
+#include <cstring>
 
 #include "base/format_number.h"
 #include "base/parse_number.h"
@@ -135,7 +136,7 @@ constexpr uint8_t kEscapeBit = 1, kSubmenuBit = 2, kNovellBit = 4;
 
 uint16_t Pack(const ShortString& text, uint8_t* at) {
   at[0] = static_cast<uint8_t>(text.Length());
-  for (size_t i = 0; i < text.Length(); ++i) at[1 + i] = text[i];
+  std::memcpy(at + 1, text.Data(), text.Length());
   return static_cast<uint16_t>(text.Length() + 1);
 }
 

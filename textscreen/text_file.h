@@ -92,6 +92,7 @@ class TextReader {
   uint32_t LineNumber() const { return line_; }
 
  private:
+  ShortString ReadRawLine();
   int Peek();  // next byte, or -1 at the end of the data
   void Advance();
   [[noreturn]] void Fail(uint16_t error_number);

@@ -76,9 +76,8 @@ Segment SegmentAt(const WindowRecord& w, size_t index) {
 }
 
 size_t CoveredCells(const WindowRecord& w) {
-  size_t total = 0;
-  for (size_t i = 0; i < SegmentCount(w); ++i) total += SegmentAt(w, i).count;
-  return total;
+  size_t width = Width(w.frame), height = Height(w.frame);
+  return width * height + (w.shadow ? 2 * (height - 1) + width : 0);
 }
 
 // A segment never leaves its screen row (a shadow is only drawn where it
