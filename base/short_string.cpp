@@ -98,6 +98,13 @@ bool ShortString::StartsWith(const ShortString& prefix) const {
   return true;
 }
 
+bool ShortString::StartsWith(const char* prefix) const {
+  for (size_t i = 0; prefix[i] != '\0'; ++i) {
+    if (i == length_ || chars_[i] != static_cast<uint8_t>(prefix[i])) return false;
+  }
+  return true;
+}
+
 bool ShortString::operator==(const ShortString& other) const {
   if (length_ != other.length_) return false;
   for (size_t i = 0; i < length_; ++i) {

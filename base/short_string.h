@@ -54,6 +54,7 @@ class ShortString {
   void Insert(size_t position, uint8_t character);
 
   bool StartsWith(const ShortString& prefix) const;
+  bool StartsWith(const char* prefix) const;  // a NUL-terminated text
   bool operator==(const ShortString& other) const;
   bool operator!=(const ShortString& other) const { return !(*this == other); }
 

@@ -134,16 +134,9 @@ constexpr uint16_t kChunkBytes = 4096;
 constexpr uint16_t kMostStringBytes = 4 * (ShortString::kCapacity + 1);
 constexpr uint8_t kEscapeBit = 1, kSubmenuBit = 2, kNovellBit = 4;
 
-uint16_t Pack(const ShortString& text, uint8_t* at) {
-  at[0] = static_cast<uint8_t>(text.Length());
-  std::memcpy(at + 1, text.Data(), text.Length());
-  return static_cast<uint16_t>(text.Length() + 1);
-}
-
-uint16_t Unpack(const uint8_t* at, ShortString* text) {
-  *text = ShortString(at + 1, at[0]);
-  return static_cast<uint16_t>(at[0] + 1);
-}
+// The strings of an entry in the order they are kept.
+ShortString MenuEntry::* const kStrings[4] = {&MenuEntry::Title, &MenuEntry::Detail, &MenuEntry::TargetPrefix,
+                                              &MenuEntry::NovellText};
 
 }  // namespace
 
@@ -161,10 +154,11 @@ MenuEntry MenuTable::Entry(uint16_t index) const {
   if (slot.used == 0) return entry;
   uint8_t bytes[kMostStringBytes];
   ReadFarMemory(StringsAt(slot), bytes, slot.used);
-  uint16_t at = Unpack(bytes, &entry.Title);
-  at = static_cast<uint16_t>(at + Unpack(bytes + at, &entry.Detail));
-  at = static_cast<uint16_t>(at + Unpack(bytes + at, &entry.TargetPrefix));
-  Unpack(bytes + at, &entry.NovellText);
+  const uint8_t* at = bytes;
+  for (ShortString MenuEntry::*text : kStrings) {
+    entry.*text = ShortString(at + 1, at[0]);
+    at += at[0] + 1;
+  }
   return entry;
 }
 
@@ -176,10 +170,13 @@ void MenuTable::SetEntry(uint16_t index, const MenuEntry& entry) {
   slot.flags = static_cast<uint8_t>((entry.EscapeFlag ? kEscapeBit : 0) | (entry.SubmenuFlag ? kSubmenuBit : 0) |
                                     (entry.NovellFlag ? kNovellBit : 0));
   uint8_t bytes[kMostStringBytes];
-  uint16_t used = Pack(entry.Title, bytes);
-  used = static_cast<uint16_t>(used + Pack(entry.Detail, bytes + used));
-  used = static_cast<uint16_t>(used + Pack(entry.TargetPrefix, bytes + used));
-  used = static_cast<uint16_t>(used + Pack(entry.NovellText, bytes + used));
+  uint16_t used = 0;
+  for (ShortString MenuEntry::*text : kStrings) {
+    const ShortString& part = entry.*text;
+    bytes[used] = static_cast<uint8_t>(part.Length());
+    std::memcpy(bytes + used + 1, part.Data(), part.Length());
+    used = static_cast<uint16_t>(used + part.Length() + 1);
+  }
   if (used == 4) used = 0;  // nothing to keep
   if (used > slot.capacity) Place(slot, used);
   slot.used = used;
@@ -218,35 +215,34 @@ void MenuTable::Place(Slot& slot, uint16_t bytes) {
 // Moves every slot's strings down to the start of the chunks, in the order
 // they lie, each in one chunk, each with only the room it uses.
 void MenuTable::Compact() {
-  uint8_t order[kMenuCapacity + 1];
-  uint16_t count = 0;
-  for (uint16_t i = 0; i <= kMenuCapacity; ++i) {
-    if (slots_[i].capacity == 0) continue;
-    uint16_t j = count++;
-    for (; j > 0; --j) {
-      const Slot& before = slots_[order[j - 1]];
-      if (before.chunk < slots_[i].chunk || (before.chunk == slots_[i].chunk && before.offset < slots_[i].offset)) break;
-      order[j] = order[j - 1];
-    }
-    order[j] = static_cast<uint8_t>(i);
-  }
   uint8_t chunk = 0;
   uint16_t offset = 0;
+  uint32_t placed_below = 0;  // strings that lay below this place have moved
   uint8_t bytes[kMostStringBytes];
-  for (uint16_t k = 0; k < count; ++k) {
-    Slot& slot = slots_[order[k]];
-    if (offset + slot.used > kChunkBytes) {
+  for (;;) {
+    Slot* next = nullptr;
+    uint32_t lowest = 0xFFFFFFFFu;
+    for (Slot& slot : slots_) {
+      uint32_t place = static_cast<uint32_t>(slot.chunk) * kChunkBytes + slot.offset;
+      if (slot.capacity != 0 && place >= placed_below && place < lowest) {
+        lowest = place;
+        next = &slot;
+      }
+    }
+    if (next == nullptr) break;
+    placed_below = lowest + 1;
+    if (offset + next->used > kChunkBytes) {
       ++chunk;
       offset = 0;
     }
-    if (slot.used != 0 && (slot.chunk != chunk || slot.offset != offset)) {
-      ReadFarMemory(StringsAt(slot), bytes, slot.used);
-      WriteFarMemory(chunks_[chunk] + offset, bytes, slot.used);
+    if (next->used != 0) {
+      ReadFarMemory(StringsAt(*next), bytes, next->used);
+      WriteFarMemory(chunks_[chunk] + offset, bytes, next->used);
     }
-    slot.chunk = chunk;
-    slot.offset = offset;
-    slot.capacity = slot.used;
-    offset = static_cast<uint16_t>(offset + slot.used);
+    next->chunk = chunk;
+    next->offset = offset;
+    next->capacity = next->used;
+    offset = static_cast<uint16_t>(offset + next->used);
   }
   fill_chunk_ = chunk;
   fill_offset_ = offset;
@@ -266,7 +262,6 @@ ShortString MenuTable::EntryDetail(uint16_t index) const {
 }
 
 void MenuTable::SwapEntries(uint16_t a, uint16_t b) {
-  if (a > kMenuCapacity || b > kMenuCapacity) return;
   Slot swap = slots_[a];
   slots_[a] = slots_[b];
   slots_[b] = swap;
@@ -276,7 +271,7 @@ void MenuTable::Reset() {
   Count = 0;
   MenuTitle = kDefaultTitle;
   MenuHeader = kDefaultHeader;
-  for (Slot& slot : slots_) slot = Slot();
+  std::memset(slots_, 0, sizeof slots_);  // every slot as a new one is
   fill_chunk_ = 0;
   fill_offset_ = 0;
 }

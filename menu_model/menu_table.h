@@ -50,6 +50,7 @@ class MenuTable {
   uint8_t EntryNumber(uint16_t index) const { return index <= kMenuCapacity ? slots_[index].number : 0; }
   ShortString EntryTitle(uint16_t index) const;
   ShortString EntryDetail(uint16_t index) const;
+  // Both at most kMenuCapacity.
   void SwapEntries(uint16_t a, uint16_t b);
   // As at program start: no entries, the built-in title and header.
   void Reset();

@@ -104,18 +104,14 @@ void DrawFrame(const WindowRecord& w, const ShortString& header) {
   const Rect& f = w.frame;
   uint8_t a = w.frame_attribute;
   Screen& screen = TheScreen();
-  for (uint8_t c = f.left + 1; c < f.right; ++c) {
-    screen.At(f.top, c) = {kGlyphFrameHorizontal, a};
-    screen.At(f.bottom, c) = {kGlyphFrameHorizontal, a};
+  // Each row: its first cell, the ones between, its last cell.
+  for (uint8_t r = f.top; r <= f.bottom; ++r) {
+    bool top = r == f.top, bottom = r == f.bottom;
+    uint8_t edge = top || bottom ? kGlyphFrameHorizontal : kGlyphFrameVertical;
+    screen.At(r, f.left) = {top ? kGlyphFrameTopLeft : bottom ? kGlyphFrameBottomLeft : edge, a};
+    if (top || bottom) FillCells(&screen.At(r, f.left + 1), static_cast<uint16_t>(f.right - f.left - 1), {edge, a});
+    screen.At(r, f.right) = {top ? kGlyphFrameTopRight : bottom ? kGlyphFrameBottomRight : edge, a};
   }
-  for (uint8_t r = f.top + 1; r < f.bottom; ++r) {
-    screen.At(r, f.left) = {kGlyphFrameVertical, a};
-    screen.At(r, f.right) = {kGlyphFrameVertical, a};
-  }
-  screen.At(f.top, f.left) = {kGlyphFrameTopLeft, a};
-  screen.At(f.top, f.right) = {kGlyphFrameTopRight, a};
-  screen.At(f.bottom, f.left) = {kGlyphFrameBottomLeft, a};
-  screen.At(f.bottom, f.right) = {kGlyphFrameBottomRight, a};
   if (header.Empty()) return;
   ShortString cut = header.Copy(1, static_cast<size_t>(f.right - f.left - 1));
   int column = f.left + (f.right - f.left + 1 - static_cast<int>(cut.Length())) / 2;
