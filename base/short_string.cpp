@@ -4,7 +4,7 @@
 
 namespace kintu {
 
-ShortString::ShortString(const char* text) {
+void ShortString::Assign(const char* text) {
   size_t length = 0;
   if (text != nullptr) {
     while (length < kCapacity && text[length] != '\0') ++length;

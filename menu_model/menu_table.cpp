@@ -14,9 +14,9 @@
 namespace kintu {
 namespace {
 
-MenuTable g_menu_table;
-ShortString g_menu_prefix;
-ShortString g_program_title;
+constinit MenuTable g_menu_table;
+constinit ShortString g_menu_prefix;
+constinit ShortString g_program_title;
 
 constexpr uint8_t kAnyEntry = 255;  // every kind of directory entry
 constexpr size_t kValueLimit = 100;

@@ -185,6 +185,8 @@ void TextWriter::Put(const uint8_t* data, size_t count) {
 
 void TextWriter::Write(const ShortString& text) { Put(text.Data(), text.Length()); }
 
+void TextWriter::Write(const char* text) { Put(reinterpret_cast<const uint8_t*>(text), std::strlen(text)); }
+
 void TextWriter::WriteNumber(int32_t value, uint8_t width) {
   // Magnitude as unsigned so that the lowest value has its digits too.
   uint32_t magnitude = value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);

@@ -114,6 +114,7 @@ class TextWriter {
   TextWriter(ByteSink& sink, const ShortString& name);
 
   void Write(const ShortString& text);
+  void Write(const char* text);  // a NUL-terminated text of the program
   // Decimal with a leading "-" when negative, right-aligned in width.
   void WriteNumber(int32_t value, uint8_t width = 0);
   void WriteBoolean(bool value);  // TRUE or FALSE

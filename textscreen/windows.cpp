@@ -104,13 +104,18 @@ void DrawFrame(const WindowRecord& w, const ShortString& header) {
   const Rect& f = w.frame;
   uint8_t a = w.frame_attribute;
   Screen& screen = TheScreen();
-  // Each row: its first cell, the ones between, its last cell.
+  // Each row: its first cell, the ones between (on the top and bottom
+  // rows), its last cell.
+  static constexpr uint8_t kGlyphs[3][3] = {
+      {kGlyphFrameTopLeft, kGlyphFrameHorizontal, kGlyphFrameTopRight},
+      {kGlyphFrameVertical, 0, kGlyphFrameVertical},
+      {kGlyphFrameBottomLeft, kGlyphFrameHorizontal, kGlyphFrameBottomRight}};
   for (uint8_t r = f.top; r <= f.bottom; ++r) {
-    bool top = r == f.top, bottom = r == f.bottom;
-    uint8_t edge = top || bottom ? kGlyphFrameHorizontal : kGlyphFrameVertical;
-    screen.At(r, f.left) = {top ? kGlyphFrameTopLeft : bottom ? kGlyphFrameBottomLeft : edge, a};
-    if (top || bottom) FillCells(&screen.At(r, f.left + 1), static_cast<uint16_t>(f.right - f.left - 1), {edge, a});
-    screen.At(r, f.right) = {top ? kGlyphFrameTopRight : bottom ? kGlyphFrameBottomRight : edge, a};
+    const uint8_t* g = kGlyphs[r == f.top ? 0 : r == f.bottom ? 2 : 1];
+    Cell* row = &screen.At(r, f.left);
+    row[0] = {g[0], a};
+    if (g[1] != 0) FillCells(row + 1, static_cast<uint16_t>(f.right - f.left - 1), {g[1], a});
+    row[f.right - f.left] = {g[2], a};
   }
   if (header.Empty()) return;
   ShortString cut = header.Copy(1, static_cast<size_t>(f.right - f.left - 1));
