@@ -48,26 +48,20 @@ void VideoDisplay::Start(bool mouse_present) {
   all_shown_ = true;
 }
 
-// Row by row: from the first changed cell of a row to its last, in one move.
+// Row by row: a row that changed is written whole, in one move.
 void VideoDisplay::CopyChangedCells(const Screen& screen, bool pointer_shown) {
   bool hidden = false;
   for (uint8_t row = 0; row < kScreenRows; ++row) {
     const Cell* cells = screen.cells[row];
     Cell* shown = shown_.cells[row];
-    uint8_t first = 0, end = kScreenColumns;
-    if (all_shown_ && memcmp(cells, shown, sizeof shown_.cells[row]) == 0) continue;
-    if (all_shown_) {
-      while (first < end && cells[first] == shown[first]) ++first;
-      while (end > first && cells[end - 1] == shown[end - 1]) --end;
-    }
-    if (first == end) continue;
+    constexpr uint16_t kRowBytes = sizeof shown_.cells[0];
+    if (all_shown_ && memcmp(cells, shown, kRowBytes) == 0) continue;
     if (pointer_shown && !hidden) {
       MouseCall(2);  // the driver restores the cell under the pointer
       hidden = true;
     }
-    uint16_t count = static_cast<uint16_t>((end - first) * sizeof(Cell));
-    CopyToFar(kTextPage, static_cast<uint16_t>((row * kScreenColumns + first) * sizeof(Cell)), cells + first, count);
-    memcpy(shown + first, cells + first, count);
+    CopyToFar(kTextPage, static_cast<uint16_t>(row * kRowBytes), cells, kRowBytes);
+    memcpy(shown, cells, kRowBytes);
   }
   all_shown_ = true;
   if (hidden) MouseCall(1);
