@@ -51,14 +51,6 @@ int memcmp(const void* a, const void* b, size_t count) {
   return x[-1] == y[-1] ? 0 : x[-1] < y[-1] ? -1 : 1;
 }
 
-void* memchr(const void* bytes, int value, size_t count) {
-  if (count == 0) return nullptr;
-  auto* at = static_cast<const uint8_t*>(bytes);
-  asm volatile("addr32 repne scasb" : "+D"(at), "+c"(count) : "a"(value) : "memory", "cc");
-  // Behind the byte that matched, or behind the last one.
-  return at[-1] == static_cast<uint8_t>(value) ? const_cast<uint8_t*>(at - 1) : nullptr;
-}
-
 size_t strlen(const char* text) {
   size_t n = 0;
   while (text[n] != 0) ++n;

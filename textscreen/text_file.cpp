@@ -15,15 +15,14 @@ constexpr uint8_t kLf = '\n';
 
 TextDecodeStep g_decoder = nullptr;
 
-// The first CR, LF or Ctrl-Z in bytes[from, stop), else stop: a search for
-// each, each within what the one before left.
+// The first CR, LF or Ctrl-Z in bytes[from, stop), else stop. All three
+// are below the first printable character: one compare passes the others.
 size_t LineEnd(const uint8_t* bytes, size_t from, size_t stop) {
-  static constexpr uint8_t kEnds[3] = {kCr, kLf, kCtrlZ};
-  for (uint8_t end : kEnds) {
-    const void* found = std::memchr(bytes + from, end, stop - from);
-    if (found != nullptr) stop = static_cast<size_t>(static_cast<const uint8_t*>(found) - bytes);
+  for (; from < stop; ++from) {
+    uint8_t byte = bytes[from];
+    if (byte <= kCtrlZ && (byte == kCr || byte == kLf || byte == kCtrlZ)) break;
   }
-  return stop;
+  return from;
 }
 
 }  // namespace

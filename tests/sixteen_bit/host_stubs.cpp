@@ -84,14 +84,6 @@ int memcmp(const void* a, const void* b, size_t count) {
   return 0;
 }
 
-void* memchr(const void* bytes, int value, size_t count) {
-  auto* at = static_cast<const uint8_t*>(bytes);
-  for (; count > 0; --count, ++at) {
-    if (*at == static_cast<uint8_t>(value)) return const_cast<uint8_t*>(at);
-  }
-  return nullptr;
-}
-
 size_t strlen(const char* text) {
   size_t length = 0;
   while (text[length] != '\0') ++length;
