@@ -1,21 +1,31 @@
 #include "base/short_string.h"
 
+#include <cstring>
+
 namespace kintu {
 
-ShortString::ShortString(const char* text) {
-  while (text != nullptr && *text != '\0' && length_ < kCapacity) {
-    chars_[length_++] = static_cast<uint8_t>(*text++);
+void ShortString::Assign(const char* text) {
+  size_t length = 0;
+  if (text != nullptr) {
+    while (length < kCapacity && text[length] != '\0') ++length;
+    std::memcpy(chars_, text, length);
   }
+  length_ = static_cast<uint8_t>(length);
 }
 
 ShortString::ShortString(const uint8_t* bytes, size_t count) {
   if (count > kCapacity) count = kCapacity;
-  for (size_t i = 0; i < count; ++i) chars_[i] = bytes[i];
+  std::memcpy(chars_, bytes, count);
   length_ = static_cast<uint8_t>(count);
 }
 
 ShortString::ShortString(const char* bytes, size_t count)
     : ShortString(reinterpret_cast<const uint8_t*>(bytes), count) {}
+
+void ShortString::CopyFrom(const ShortString& other) {
+  length_ = other.length_;
+  std::memcpy(chars_, other.chars_, length_);
+}
 
 uint8_t ShortString::At(size_t position) const {
   if (position == 0 || position > length_) return 0;
@@ -32,9 +42,9 @@ ShortString& ShortString::Append(uint8_t character) {
 }
 
 ShortString& ShortString::Append(const ShortString& text) {
-  for (size_t i = 0; i < text.length_ && length_ < kCapacity; ++i) {
-    chars_[length_++] = text.chars_[i];
-  }
+  size_t count = text.length_ < kCapacity - length_ ? text.length_ : kCapacity - length_;
+  std::memmove(chars_ + length_, text.chars_, count);  // the text may be this one
+  length_ = static_cast<uint8_t>(length_ + count);
   return *this;
 }
 
@@ -84,6 +94,13 @@ bool ShortString::StartsWith(const ShortString& prefix) const {
   if (prefix.length_ > length_) return false;
   for (size_t i = 0; i < prefix.length_; ++i) {
     if (chars_[i] != prefix.chars_[i]) return false;
+  }
+  return true;
+}
+
+bool ShortString::StartsWith(const char* prefix) const {
+  for (size_t i = 0; prefix[i] != '\0'; ++i) {
+    if (i == length_ || chars_[i] != static_cast<uint8_t>(prefix[i])) return false;
   }
   return true;
 }

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 namespace kintu {
 
@@ -12,9 +13,30 @@ class ShortString {
  public:
   static constexpr size_t kCapacity = 255;
 
-  constexpr ShortString() = default;
-  // A NUL-terminated text (only for literals and C strings of the program).
-  ShortString(const char* text);  // NOLINT: literals convert on purpose
+  // Empty; a static one is all zeros, at run time the room is left as it is.
+  constexpr ShortString() {
+    if (std::is_constant_evaluated()) {
+      for (uint8_t& c : chars_) c = 0;
+    }
+  }
+  // Copies only the characters held.
+  ShortString(const ShortString& other) { CopyFrom(other); }
+  ShortString& operator=(const ShortString& other) {
+    if (this != &other) CopyFrom(other);
+    return *this;
+  }
+  // A NUL-terminated text (only for literals and C strings of the program);
+  // a constant one for a static string, which then needs no code at start.
+  constexpr ShortString(const char* text) {  // NOLINT: literals convert on purpose
+    if (!std::is_constant_evaluated()) {
+      Assign(text);
+      return;
+    }
+    size_t length = 0;
+    for (; text != nullptr && length < kCapacity && text[length] != '\0'; ++length) chars_[length] = static_cast<uint8_t>(text[length]);
+    for (size_t i = length; i < kCapacity; ++i) chars_[i] = 0;
+    length_ = static_cast<uint8_t>(length);
+  }
   ShortString(const uint8_t* bytes, size_t count);
   ShortString(const char* bytes, size_t count);
 
@@ -48,6 +70,7 @@ class ShortString {
   void Insert(size_t position, uint8_t character);
 
   bool StartsWith(const ShortString& prefix) const;
+  bool StartsWith(const char* prefix) const;  // a NUL-terminated text
   bool operator==(const ShortString& other) const;
   bool operator!=(const ShortString& other) const { return !(*this == other); }
 
@@ -55,9 +78,13 @@ class ShortString {
   void Wipe();
 
  private:
+  void CopyFrom(const ShortString& other);
+  void Assign(const char* text);
+
   // The length byte first: a string kept in far memory is read by its length.
   uint8_t length_ = 0;
-  uint8_t chars_[kCapacity] = {};
+  // Only the first length_ bytes are set: the rest is never read.
+  uint8_t chars_[kCapacity];
 };
 
 ShortString operator+(ShortString left, const ShortString& right);

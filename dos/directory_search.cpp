@@ -15,6 +15,7 @@ struct SearchState {
   bool in_use = false;
   uint16_t segment = 0;
   uint16_t count = 0;
+  uint16_t room = 0;  // names the block holds
   uint16_t next = 0;
 };
 SearchState g_search;
@@ -30,9 +31,10 @@ struct __attribute__((packed)) DiskTransferArea {
 };
 DiskTransferArea g_dta;
 
-// Runs the search once; each name found goes to collect. False when none.
-template <typename Collect>
-bool Search(const char* pattern, uint16_t attributes, Collect collect) {
+// Runs the search once; each name found goes to collect, until it says
+// no more. False when none.
+using Collect = bool (*)(void* context, const char* name);
+bool Search(const char* pattern, uint16_t attributes, Collect collect, void* context) {
   dos::Registers r;
   r.ax = 0x1A00;
   r.dx = dos::Near(&g_dta);
@@ -45,7 +47,7 @@ bool Search(const char* pattern, uint16_t attributes, Collect collect) {
   bool any = false;
   while (!r.carry) {
     any = true;
-    if (!collect(g_dta.name)) break;
+    if (!collect(context, g_dta.name)) break;
     r = dos::Registers();
     r.ax = 0x4F00;
     dos::Dos(r);
@@ -111,7 +113,8 @@ bool DirectorySearch::FindFirst(const ShortString& pattern, uint8_t attributes) 
   // Every kind of entry but the volume label, which names no file.
   uint16_t mask = attributes & 0x37;
   uint16_t count = 0;
-  if (!Search(path, mask, [&](const char*) { return ++count < 0xFFFF / kNameBytes; })) return false;
+  auto counted = [](void* total, const char*) { return ++*static_cast<uint16_t*>(total) < 0xFFFF / kNameBytes; };
+  if (!Search(path, mask, counted, &count)) return false;
   dos::Registers r;
   r.ax = 0x4800;
   r.bx = static_cast<uint16_t>((static_cast<uint32_t>(count) * kNameBytes + 15) / 16);
@@ -121,11 +124,14 @@ bool DirectorySearch::FindFirst(const ShortString& pattern, uint8_t attributes) 
   state.in_use = true;
   state.segment = r.ax;
   state.count = 0;
-  Search(path, mask, [&](const char* name) {
-    if (state.count == count) return false;
-    dos::CopyToFar(state.segment, NameOffset(state.count++), name, kNameBytes);
+  state.room = count;
+  auto kept = [](void* names, const char* name) {
+    auto* s = static_cast<SearchState*>(names);
+    if (s->count == s->room) return false;
+    dos::CopyToFar(s->segment, NameOffset(s->count++), name, kNameBytes);
     return true;
-  });
+  };
+  Search(path, mask, kept, &state);
   SortNames(state);
   state_ = &state;
   return FindNext();

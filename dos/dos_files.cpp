@@ -38,14 +38,6 @@ dos::Registers Call(uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, const void* d
 
 void CloseHandle(int handle) { Call(0x3E00, static_cast<uint16_t>(handle)); }
 
-// DOS takes buffers as DS:DX with a 16-bit offset; data of the tables linked
-// above 64 KB goes through this buffer in the data segment.
-uint8_t g_bounce[512];
-
-bool NearBuffer(const void* data, size_t count) {
-  return reinterpret_cast<uintptr_t>(data) + count <= 0xFFFF;
-}
-
 // The temporary file of a rebuild not yet committed: removed at the end of
 // the program whatever ends it (a fatal error ends it without unwinding).
 struct PendingFile {
@@ -75,14 +67,11 @@ bool InputFile::Open(const ShortString& name) {
 
 int32_t InputFile::Read(uint8_t* buffer, size_t count) {
   if (descriptor_ < 0) return -static_cast<int32_t>(kDosInvalidHandle);
+  // DOS takes the buffer as DS:DX: every buffer of the program is in its
+  // data segment.
   uint16_t chunk = count > 0xFE00 ? 0xFE00 : static_cast<uint16_t>(count);
-  bool bounce = !NearBuffer(buffer, chunk);
-  if (bounce && chunk > sizeof g_bounce) chunk = sizeof g_bounce;
-  dos::Registers r = Call(0x3F00, static_cast<uint16_t>(descriptor_), chunk, bounce ? g_bounce : buffer);
+  dos::Registers r = Call(0x3F00, static_cast<uint16_t>(descriptor_), chunk, buffer);
   if (r.carry) return -static_cast<int32_t>(kDiskReadError);
-  if (bounce) {
-    for (uint16_t i = 0; i < r.ax; ++i) buffer[i] = g_bounce[i];
-  }
   return r.ax;
 }
 
@@ -141,13 +130,7 @@ uint16_t OutputFile::Write(const uint8_t* data, size_t count) {
   if (g_output.descriptor < 0) return kDiskWriteError;
   while (count > 0) {
     uint16_t chunk = count > 0xFE00 ? 0xFE00 : static_cast<uint16_t>(count);
-    const void* from = data;
-    if (!NearBuffer(data, chunk)) {
-      if (chunk > sizeof g_bounce) chunk = sizeof g_bounce;
-      for (uint16_t i = 0; i < chunk; ++i) g_bounce[i] = data[i];
-      from = g_bounce;
-    }
-    dos::Registers r = Call(0x4000, static_cast<uint16_t>(g_output.descriptor), chunk, from);
+    dos::Registers r = Call(0x4000, static_cast<uint16_t>(g_output.descriptor), chunk, data);
     if (r.carry || r.ax != chunk) return kDiskWriteError;
     data += chunk;
     count -= chunk;

@@ -11,8 +11,6 @@ namespace {
 // Copies stay within one segment's 64 KB: a part at a time.
 constexpr uint16_t kPart = 0x8000;
 
-constexpr uint8_t kZeros[64] = {};
-
 uint16_t SegmentOf(FarAddress address) { return static_cast<uint16_t>(address >> 4); }
 uint16_t OffsetOf(FarAddress address) { return static_cast<uint16_t>(address & 0xF); }
 
@@ -27,10 +25,6 @@ bool ReserveFarMemory(uint32_t bytes, FarAddress* address) {
   dos::Dos(r);
   if (r.carry) return false;
   *address = static_cast<FarAddress>(r.ax) << 4;
-  for (uint32_t done = 0; done < paragraphs * 16; done += sizeof kZeros) {
-    FarAddress at = *address + done;
-    dos::CopyToFar(SegmentOf(at), OffsetOf(at), kZeros, sizeof kZeros);
-  }
   return true;
 }
 

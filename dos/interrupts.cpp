@@ -24,24 +24,29 @@ void FailHard(const char* text) {
   Exit(255);
 }
 
-// String moves with 32-bit registers; the far side through FS as source, or
-// ES as destination for the move only.
+// String moves with 32-bit registers, four bytes a step and the rest one at
+// a time; the far side through FS as source, or ES as destination for the
+// move only.
 void CopyFromFar(uint16_t segment, uint16_t offset, void* to, uint16_t count) {
-  uint32_t source = offset, length = count;
+  uint32_t source = offset, words = count >> 2, rest = count & 3;
   void* destination = to;
-  asm volatile("movw %[s], %%fs\n\taddr32 rep movsb %%fs:(%%esi), %%es:(%%edi)"
-               : "+S"(source), "+D"(destination), "+c"(length)
-               : [s] "r"(segment)
-               : "memory");
+  asm volatile(
+      "movw %[s], %%fs\n\taddr32 rep movsl %%fs:(%%esi), %%es:(%%edi)\n\t"
+      "movl %[rest], %%ecx\n\taddr32 rep movsb %%fs:(%%esi), %%es:(%%edi)"
+      : "+S"(source), "+D"(destination), "+c"(words)
+      : [s] "r"(segment), [rest] "r"(rest)
+      : "memory");
 }
 
 void CopyToFar(uint16_t segment, uint16_t offset, const void* from, uint16_t count) {
-  uint32_t destination = offset, length = count;
+  uint32_t destination = offset, words = count >> 2, rest = count & 3;
   const void* source = from;
-  asm volatile("pushw %%es\n\tmovw %[s], %%es\n\taddr32 rep movsb\n\tpopw %%es"
-               : "+S"(source), "+D"(destination), "+c"(length)
-               : [s] "r"(segment)
-               : "memory");
+  asm volatile(
+      "pushw %%es\n\tmovw %[s], %%es\n\taddr32 rep movsl\n\t"
+      "movl %[rest], %%ecx\n\taddr32 rep movsb\n\tpopw %%es"
+      : "+S"(source), "+D"(destination), "+c"(words)
+      : [s] "r"(segment), [rest] "r"(rest)
+      : "memory");
 }
 
 uint32_t GetVector(uint8_t number) {

@@ -39,6 +39,7 @@ SECTIONS
     __bss_start = .;
     *(.bss .bss.*)
     *(COMMON)
+    . = ALIGN(4);
     __bss_end = .;
   }
   .stack (NOLOAD) : ALIGN(16)

@@ -7,11 +7,16 @@
 
 extern "C" {
 
-// String instructions with 32-bit registers (ES = DS); plain loops here
-// could be turned back into calls of these very functions.
+// String instructions with 32-bit registers (ES = DS), four bytes a step
+// and the rest one at a time; plain loops here could be turned back into
+// calls of these very functions.
 void* memcpy(void* to, const void* from, size_t count) {
   void* d = to;
-  asm volatile("addr32 rep movsb" : "+D"(d), "+S"(from), "+c"(count) : : "memory");
+  size_t words = count >> 2, rest = count & 3;
+  asm volatile("addr32 rep movsl\n\tmovl %[rest], %%ecx\n\taddr32 rep movsb"
+               : "+D"(d), "+S"(from), "+c"(words)
+               : [rest] "r"(rest)
+               : "memory");
   return to;
 }
 
@@ -28,17 +33,22 @@ void* memmove(void* to, const void* from, size_t count) {
 
 void* memset(void* to, int value, size_t count) {
   void* d = to;
-  asm volatile("addr32 rep stosb" : "+D"(d), "+c"(count) : "a"(value) : "memory");
+  uint32_t fill = static_cast<uint8_t>(value) * 0x01010101u;
+  size_t words = count >> 2, rest = count & 3;
+  asm volatile("addr32 rep stosl\n\tmovl %[rest], %%ecx\n\taddr32 rep stosb"
+               : "+D"(d), "+c"(words)
+               : "a"(fill), [rest] "r"(rest)
+               : "memory");
   return to;
 }
 
 int memcmp(const void* a, const void* b, size_t count) {
+  if (count == 0) return 0;
   auto* x = static_cast<const uint8_t*>(a);
   auto* y = static_cast<const uint8_t*>(b);
-  for (size_t i = 0; i < count; ++i) {
-    if (x[i] != y[i]) return x[i] < y[i] ? -1 : 1;
-  }
-  return 0;
+  asm volatile("addr32 repe cmpsb" : "+S"(x), "+D"(y), "+c"(count) : : "memory", "cc");
+  // Both stopped behind the first pair that differs, or behind the last.
+  return x[-1] == y[-1] ? 0 : x[-1] < y[-1] ? -1 : 1;
 }
 
 size_t strlen(const char* text) {

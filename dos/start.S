@@ -20,12 +20,14 @@ _start:
         sti
         cld
 
-        // Clear the bss, which the file does not store.
-        xorb    %al, %al
+        // Clear the bss, which the file does not store: four bytes a step
+        // (the linker script aligns both ends to 4).
+        xorl    %eax, %eax
         movl    $__bss_start, %edi
         movl    $__bss_end, %ecx
         subl    %edi, %ecx
-        addr32 rep stosb
+        shrl    $2, %ecx
+        addr32 rep stosl
         movw    %bx, dos_psp_segment
 
         // The canary, 16 bytes at the stack's low end; checked at every wait

@@ -1,5 +1,7 @@
 #include "dos/video_display.h"
 
+#include <cstring>
+
 #include "dos/interrupts.h"
 #include "textscreen/screen.h"
 
@@ -7,10 +9,6 @@ namespace kintu::dos {
 namespace {
 
 constexpr uint16_t kTextPage = 0xB800;
-
-uint16_t CellWord(const Cell& cell) {
-  return static_cast<uint16_t>(cell.attribute << 8 | cell.character);
-}
 
 void MouseCall(uint16_t function, uint16_t cx = 0, uint16_t dx = 0) {
   Registers r;
@@ -43,31 +41,27 @@ void VideoDisplay::Start(bool mouse_present) {
     r.ax = 0x0003;
     Video(r);
   }
-  Screen& screen = TheScreen();
-  for (uint8_t row = 1; row <= kScreenRows; ++row) {
-    for (uint8_t column = 1; column <= kScreenColumns; ++column) {
-      uint16_t word = PeekWord(kTextPage, static_cast<uint16_t>(((row - 1) * kScreenColumns + column - 1) * 2));
-      screen.At(row, column) = {static_cast<uint8_t>(word & 0xFF), static_cast<uint8_t>(word >> 8)};
-    }
-  }
-  shown_ = screen;
+  // A cell is its character, then its attribute, as in the text page.
+  static_assert(sizeof(Cell) == 2 && sizeof(Screen) == kScreenRows * kScreenColumns * 2);
+  CopyFromFar(kTextPage, 0, &shown_, sizeof shown_);
+  TheScreen() = shown_;
   all_shown_ = true;
 }
 
+// Row by row: a row that changed is written whole, in one move.
 void VideoDisplay::CopyChangedCells(const Screen& screen, bool pointer_shown) {
   bool hidden = false;
-  for (uint8_t row = 1; row <= kScreenRows; ++row) {
-    for (uint8_t column = 1; column <= kScreenColumns; ++column) {
-      const Cell& cell = screen.At(row, column);
-      if (all_shown_ && cell == shown_.At(row, column)) continue;
-      if (pointer_shown && !hidden) {
-        MouseCall(2);  // the driver restores the cell under the pointer
-        hidden = true;
-      }
-      PokeWord(kTextPage, static_cast<uint16_t>(((row - 1) * kScreenColumns + column - 1) * 2),
-               CellWord(cell));
-      shown_.At(row, column) = cell;
+  for (uint8_t row = 0; row < kScreenRows; ++row) {
+    const Cell* cells = screen.cells[row];
+    Cell* shown = shown_.cells[row];
+    constexpr uint16_t kRowBytes = sizeof shown_.cells[0];
+    if (all_shown_ && memcmp(cells, shown, kRowBytes) == 0) continue;
+    if (pointer_shown && !hidden) {
+      MouseCall(2);  // the driver restores the cell under the pointer
+      hidden = true;
     }
+    CopyToFar(kTextPage, static_cast<uint16_t>(row * kRowBytes), cells, kRowBytes);
+    memcpy(shown, cells, kRowBytes);
   }
   all_shown_ = true;
   if (hidden) MouseCall(1);

@@ -1,6 +1,6 @@
 // The display of the DOS host: the screen model copied into the colour text
-// page at B800:0000, cell by cell where it changed; the cursor through the
-// BIOS (INT 10h); the mouse pointer drawn by the mouse driver (INT 33h),
+// page at B800:0000, each row that changed in one move; the cursor through
+// the BIOS (INT 10h); the mouse pointer drawn by the mouse driver (INT 33h),
 // hidden while cells are written.
 #pragma once
 

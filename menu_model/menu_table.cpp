@@ -1,6 +1,7 @@
 #include "menu_model/menu_table.h"
 
 #include <cstddef>
+#include <cstring>
 
 #include "base/format_number.h"
 #include "base/parse_number.h"
@@ -13,9 +14,9 @@
 namespace kintu {
 namespace {
 
-MenuTable g_menu_table;
-ShortString g_menu_prefix;
-ShortString g_program_title;
+constinit MenuTable g_menu_table;
+constinit ShortString g_menu_prefix;
+constinit ShortString g_program_title;
 
 constexpr size_t kValueLimit = 100;
 constexpr size_t kTitleLimit = 100;
@@ -132,26 +133,153 @@ void ApplyTitleLine(const ShortString& line, MenuEntry& entry) {
   }
 }
 
-uint8_t MenuTable::EntryNumber(uint16_t index) const {
-  uint8_t number = 0;
-  ReadFarMemory(entries_.AddressOf(index, offsetof(MenuEntry, Number)), &number, 1);
-  return number;
+namespace {
+
+constexpr uint16_t kChunkBytes = 4096;
+// Four strings of 255 characters and their length bytes.
+constexpr uint16_t kMostStringBytes = 4 * (ShortString::kCapacity + 1);
+constexpr uint8_t kEscapeBit = 1, kSubmenuBit = 2, kNovellBit = 4;
+
+// The strings of an entry in the order they are kept.
+ShortString MenuEntry::* const kStrings[4] = {&MenuEntry::Title, &MenuEntry::Detail, &MenuEntry::TargetPrefix,
+                                              &MenuEntry::NovellText};
+
+}  // namespace
+
+FarAddress MenuTable::StringsAt(const Slot& slot) const { return chunks_[slot.chunk] + slot.offset; }
+
+MenuEntry MenuTable::Entry(uint16_t index) const {
+  MenuEntry entry;
+  if (index > kMenuCapacity) return entry;
+  const Slot& slot = slots_[index];
+  entry.Number = slot.number;
+  entry.TargetNumber = slot.target_number;
+  entry.EscapeFlag = (slot.flags & kEscapeBit) != 0;
+  entry.SubmenuFlag = (slot.flags & kSubmenuBit) != 0;
+  entry.NovellFlag = (slot.flags & kNovellBit) != 0;
+  if (slot.used == 0) return entry;
+  uint8_t bytes[kMostStringBytes];
+  ReadFarMemory(StringsAt(slot), bytes, slot.used);
+  const uint8_t* at = bytes;
+  for (ShortString MenuEntry::*text : kStrings) {
+    entry.*text = ShortString(at + 1, at[0]);
+    at += at[0] + 1;
+  }
+  return entry;
+}
+
+void MenuTable::SetEntry(uint16_t index, const MenuEntry& entry) {
+  if (index > kMenuCapacity) return;
+  Slot& slot = slots_[index];
+  slot.number = entry.Number;
+  slot.target_number = entry.TargetNumber;
+  slot.flags = static_cast<uint8_t>((entry.EscapeFlag ? kEscapeBit : 0) | (entry.SubmenuFlag ? kSubmenuBit : 0) |
+                                    (entry.NovellFlag ? kNovellBit : 0));
+  uint8_t bytes[kMostStringBytes];
+  uint16_t used = 0;
+  for (ShortString MenuEntry::*text : kStrings) {
+    const ShortString& part = entry.*text;
+    bytes[used] = static_cast<uint8_t>(part.Length());
+    std::memcpy(bytes + used + 1, part.Data(), part.Length());
+    used = static_cast<uint16_t>(used + part.Length() + 1);
+  }
+  if (used == 4) used = 0;  // nothing to keep
+  if (used > slot.capacity) Place(slot, used);
+  slot.used = used;
+  if (used != 0) WriteFarMemory(StringsAt(slot), bytes, used);
+}
+
+// New room for the slot's strings: behind the last strings placed, after
+// the other entries' strings have been moved together when there is no
+// room left, or in a new chunk.
+void MenuTable::Place(Slot& slot, uint16_t bytes) {
+  slot.capacity = 0;
+  slot.used = 0;
+  auto fits = [&] {
+    while (fill_chunk_ < chunk_count_) {
+      if (fill_offset_ + bytes <= kChunkBytes) return true;
+      ++fill_chunk_;
+      fill_offset_ = 0;
+    }
+    return false;
+  };
+  if (!fits()) {
+    Compact();
+    if (!fits()) {
+      if (chunk_count_ == kMaxChunks) FatalError(kOutOfMemory, "far memory");
+      ReserveFarTable(kChunkBytes, &chunks_[chunk_count_++]);
+      fill_chunk_ = static_cast<uint8_t>(chunk_count_ - 1);
+      fill_offset_ = 0;
+    }
+  }
+  slot.chunk = fill_chunk_;
+  slot.offset = fill_offset_;
+  slot.capacity = bytes;
+  fill_offset_ = static_cast<uint16_t>(fill_offset_ + bytes);
+}
+
+// Moves every slot's strings down to the start of the chunks, in the order
+// they lie, each in one chunk, each with only the room it uses.
+void MenuTable::Compact() {
+  uint8_t chunk = 0;
+  uint16_t offset = 0;
+  uint32_t placed_below = 0;  // strings that lay below this place have moved
+  uint8_t bytes[kMostStringBytes];
+  for (;;) {
+    Slot* next = nullptr;
+    uint32_t lowest = 0xFFFFFFFFu;
+    for (Slot& slot : slots_) {
+      uint32_t place = static_cast<uint32_t>(slot.chunk) * kChunkBytes + slot.offset;
+      if (slot.capacity != 0 && place >= placed_below && place < lowest) {
+        lowest = place;
+        next = &slot;
+      }
+    }
+    if (next == nullptr) break;
+    placed_below = lowest + 1;
+    if (offset + next->used > kChunkBytes) {
+      ++chunk;
+      offset = 0;
+    }
+    if (next->used != 0) {
+      ReadFarMemory(StringsAt(*next), bytes, next->used);
+      WriteFarMemory(chunks_[chunk] + offset, bytes, next->used);
+    }
+    next->chunk = chunk;
+    next->offset = offset;
+    next->capacity = next->used;
+    offset = static_cast<uint16_t>(offset + next->used);
+  }
+  fill_chunk_ = chunk;
+  fill_offset_ = offset;
 }
 
 ShortString MenuTable::EntryTitle(uint16_t index) const {
-  return ReadFarString(entries_.AddressOf(index, offsetof(MenuEntry, Title)));
+  if (index > kMenuCapacity || slots_[index].used == 0) return ShortString();
+  return ReadFarString(StringsAt(slots_[index]));
 }
 
 ShortString MenuTable::EntryDetail(uint16_t index) const {
-  return ReadFarString(entries_.AddressOf(index, offsetof(MenuEntry, Detail)));
+  if (index > kMenuCapacity || slots_[index].used == 0) return ShortString();
+  FarAddress at = StringsAt(slots_[index]);
+  uint8_t title_length = 0;
+  ReadFarMemory(at, &title_length, 1);
+  return ReadFarString(at + 1 + title_length);
+}
+
+void MenuTable::SwapEntries(uint16_t a, uint16_t b) {
+  Slot swap = slots_[a];
+  slots_[a] = slots_[b];
+  slots_[b] = swap;
 }
 
 void MenuTable::Reset() {
   Count = 0;
   MenuTitle = kDefaultTitle;
   MenuHeader = kDefaultHeader;
-  const MenuEntry empty;
-  for (uint16_t i = 0; i < entries_.Count(); ++i) entries_.Put(i, empty);
+  std::memset(slots_, 0, sizeof slots_);  // every slot as a new one is
+  fill_chunk_ = 0;
+  fill_offset_ = 0;
 }
 
 MenuTable& TheMenuTable() { return g_menu_table; }
@@ -174,11 +302,7 @@ void SortMenu(MenuTable& table) {
   if (table.Count <= 1) return;
   for (uint16_t i = table.Count - 1; i >= 1; --i) {
     for (uint16_t j = 1; j <= i; ++j) {
-      if (table.EntryNumber(j + 1) < table.EntryNumber(j)) {
-        MenuEntry swap = table.Entry(j);
-        table.SetEntry(j, table.Entry(j + 1));
-        table.SetEntry(j + 1, swap);
-      }
+      if (table.EntryNumber(j + 1) < table.EntryNumber(j)) table.SwapEntries(j, j + 1);
     }
   }
 }

@@ -34,20 +34,24 @@ struct MenuEntry {
 
 constexpr uint16_t kMenuCapacity = 49;
 
-// The entries live in far memory, slots 1 to 49 (slot 0 is unused), and are
-// copied out and in one at a time; count, title and header stay near.
+// The entries' numbers and flags stay near, in slots 1 to 49 (slot 0 is
+// unused and reads as an empty entry); each entry's four strings are kept
+// packed, only the characters they hold, in chunks of far memory taken as
+// the menu needs them. Count, title and header stay near.
 class MenuTable {
  public:
   MenuTable() = default;
   MenuTable(const MenuTable&) = delete;
   MenuTable& operator=(const MenuTable&) = delete;
 
-  MenuEntry Entry(uint16_t index) const { return entries_.Get(index); }
-  void SetEntry(uint16_t index, const MenuEntry& entry) { entries_.Put(index, entry); }
+  MenuEntry Entry(uint16_t index) const;
+  void SetEntry(uint16_t index, const MenuEntry& entry);
   // Single fields, read without copying the whole entry.
-  uint8_t EntryNumber(uint16_t index) const;
+  uint8_t EntryNumber(uint16_t index) const { return index <= kMenuCapacity ? slots_[index].number : 0; }
   ShortString EntryTitle(uint16_t index) const;
   ShortString EntryDetail(uint16_t index) const;
+  // Both at most kMenuCapacity.
+  void SwapEntries(uint16_t a, uint16_t b);
   // As at program start: no entries, the built-in title and header.
   void Reset();
 
@@ -58,7 +62,30 @@ class MenuTable {
  private:
   static constexpr const char* kDefaultTitle = " KINTU Menu System V2.1 ";
   static constexpr const char* kDefaultHeader = " Menu Options ";
-  FarArray<MenuEntry, kMenuCapacity + 1> entries_;
+  static constexpr uint8_t kMaxChunks = 20;
+
+  // An entry's strings: title, detail, target prefix and NetWare text, each
+  // a length byte and its characters, used bytes at offset of a chunk.
+  // used 0: all four are empty. capacity: the room it has there.
+  struct Slot {
+    uint8_t number = 0;
+    uint8_t target_number = 0;
+    uint8_t flags = 0;
+    uint8_t chunk = 0;
+    uint16_t offset = 0;
+    uint16_t used = 0;
+    uint16_t capacity = 0;
+  };
+
+  FarAddress StringsAt(const Slot& slot) const;
+  void Place(Slot& slot, uint16_t bytes);
+  void Compact();
+
+  Slot slots_[kMenuCapacity + 1];
+  FarAddress chunks_[kMaxChunks] = {};
+  uint8_t chunk_count_ = 0;
+  uint8_t fill_chunk_ = 0;     // where the next new strings go
+  uint16_t fill_offset_ = 0;
 };
 
 // The program-wide menu table and the prefix of the current menu's files.

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "base/parse_number.h"
 #include "base/upper_case.h"
@@ -71,19 +72,38 @@ void SkipEntries(TextReader& reader, uint16_t count) {
   for (uint16_t i = 0; i < count && !reader.AtEnd(); ++i) ReadEntry(reader, dropped);
 }
 
-// A failed write abandons the new file at once: the fatal end that follows
-// leaves neither a half-written shortcut file nor a temporary one.
+// Collects the small writes of the lines and hands the file a buffer at a
+// time. A failed write abandons the new file at once: the fatal end that
+// follows leaves neither a half-written shortcut file nor a temporary one.
 class RebuildSink : public ByteSink {
  public:
   explicit RebuildSink(OutputFile& file) : file_(file) {}
+  // The writer's pieces are at most a line of 255 characters.
   uint16_t Write(const uint8_t* data, size_t count) override {
-    uint16_t error = file_.Write(data, count);
-    if (error != 0) file_.Abandon();
+    if (held_ + count > sizeof buffer_) {
+      uint16_t error = Flush();
+      if (error != 0 || count > sizeof buffer_) return error != 0 ? error : Pass(data, count);
+    }
+    std::memcpy(buffer_ + held_, data, count);
+    held_ += count;
+    return 0;
+  }
+  uint16_t Flush() {
+    uint16_t error = Pass(buffer_, held_);
+    held_ = 0;
     return error;
   }
 
  private:
+  uint16_t Pass(const uint8_t* data, size_t count) {
+    uint16_t error = count == 0 ? 0 : file_.Write(data, count);
+    if (error != 0) file_.Abandon();
+    return error;
+  }
+
   OutputFile& file_;
+  uint8_t buffer_[512];
+  size_t held_ = 0;
 };
 
 void WriteFlagLine(TextWriter& writer, bool flag, const ShortString& text) {
@@ -172,6 +192,8 @@ void WriteShortcutFile(const MenuTable& table, const ShortString& menu_prefix) {
   for (uint16_t i = 1; i <= table.Count && i <= kMenuCapacity; ++i) {
     WriteEntry(writer, table.Entry(i));
   }
+  error = sink.Flush();
+  if (error != 0) FatalError(error, name);
   error = file.Commit();
   if (error != 0) {
     file.Abandon();

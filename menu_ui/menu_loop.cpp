@@ -41,7 +41,7 @@ PassEnd EndWith(uint8_t exit_code) {
 // The screen as the earlier pass left it, while its windows close beneath:
 // too big for the stack of a small machine.
 Screen g_picture;
-MenuLoop g_loop;
+constinit MenuLoop g_loop;
 
 void ReplacePreviousScreen(MenuLoop& loop) {
   if (!loop.screen_up) {

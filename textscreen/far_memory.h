@@ -14,8 +14,9 @@ namespace kintu {
 
 using FarAddress = uint32_t;
 
-// The host defines these three. Reserve gives zeroed bytes for the rest of
-// the program; false when the host has no more.
+// The host defines these three. Reserve gives bytes for the rest of the
+// program, whatever they held (every user writes before it reads); false
+// when the host has no more.
 bool ReserveFarMemory(uint32_t bytes, FarAddress* address);
 void ReadFarMemory(FarAddress from, void* to, uint16_t count);
 void WriteFarMemory(FarAddress to, const void* from, uint16_t count);

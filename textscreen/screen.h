@@ -25,12 +25,12 @@ struct Screen {
   bool operator==(const Screen&) const = default;
   // Every cell a blank in light grey, in place (a new Screen is 4000 bytes
   // of stack).
-  void Clear() {
-    for (auto& row : cells) {
-      for (Cell& cell : row) cell = Cell();
-    }
-  }
+  void Clear();
 };
+
+// Sets count cells from cells on to value: one cell, then copies of what is
+// set, doubling, so that a row or the screen takes a few block moves.
+void FillCells(Cell* cells, uint16_t count, Cell value);
 
 // The one screen of the program: what the windows layer draws into and what
 // the display backend shows.

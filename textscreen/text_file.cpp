@@ -1,5 +1,7 @@
 #include "textscreen/text_file.h"
 
+#include <cstring>
+
 #include "base/format_number.h"
 #include "base/parse_number.h"
 #include "textscreen/program_end.h"
@@ -13,6 +15,16 @@ constexpr uint8_t kLf = '\n';
 
 TextDecodeStep g_decoder = nullptr;
 const void* g_decoder_context = nullptr;
+
+// The first CR, LF or Ctrl-Z in bytes[from, stop), else stop. All three
+// are below the first printable character: one compare passes the others.
+size_t LineEnd(const uint8_t* bytes, size_t from, size_t stop) {
+  for (; from < stop; ++from) {
+    uint8_t byte = bytes[from];
+    if (byte <= kCtrlZ && (byte == kCr || byte == kLf || byte == kCtrlZ)) break;
+  }
+  return from;
+}
 
 }  // namespace
 
@@ -28,7 +40,7 @@ void TextDecoding::Feed(const uint8_t* bytes, size_t count) {
   count_ = count < 0xFFFFFFFFu - count_ ? count_ + static_cast<uint32_t>(count) : 0xFFFFFFFFu;
   size_t held = raw_.Length();
   size_t kept = count < ShortString::kCapacity - held ? count : ShortString::kCapacity - held;
-  for (size_t i = 0; i < kept; ++i) raw_.Data()[held + i] = bytes[i];
+  std::memcpy(raw_.Data() + held, bytes, kept);
   raw_.SetLength(held + kept);
   if (step_ == nullptr || !valid_) return;
   size_t i = 0;
@@ -100,14 +112,14 @@ void TextReader::SkipLine() {
 // to know whether it is valid in the host's encoding. The characters are
 // taken from the buffer a run at a time: none of them ends a line.
 ShortString TextReader::ReadLine() {
+  if (TheTextDecoder() == nullptr) return ReadRawLine();
   TextDecoding line;
   const size_t limit = TheTextDecoder() != nullptr ? SIZE_MAX : ShortString::kCapacity;
   for (size_t taken = 0; taken < limit;) {
     int c = Peek();
     if (c < 0 || c == kCtrlZ || c == kCr || c == kLf) break;
-    size_t end = next_;
     size_t stop = limit - taken < filled_ - next_ ? next_ + (limit - taken) : filled_;
-    while (end < stop && buffer_[end] != kCtrlZ && buffer_[end] != kCr && buffer_[end] != kLf) ++end;
+    size_t end = LineEnd(buffer_, next_, stop);
     line.Feed(buffer_ + next_, end - next_);
     taken += end - next_;
     next_ = end;
@@ -115,6 +127,24 @@ ShortString TextReader::ReadLine() {
   }
   SkipLine();
   return line.Text();
+}
+
+// Code page 437 text: the first 255 characters as they are.
+ShortString TextReader::ReadRawLine() {
+  ShortString line;
+  for (;;) {
+    int c = Peek();
+    size_t room = ShortString::kCapacity - line.Length();
+    if (c < 0 || c == kCtrlZ || c == kCr || c == kLf || room == 0) break;
+    size_t stop = room < filled_ - next_ ? next_ + room : filled_;
+    size_t end = LineEnd(buffer_, next_, stop);
+    std::memcpy(line.Data() + line.Length(), buffer_ + next_, end - next_);
+    line.SetLength(line.Length() + (end - next_));
+    next_ = end;
+    after_cr_ = false;
+  }
+  SkipLine();
+  return line;
 }
 
 bool TextReader::AtEnd() {
@@ -158,6 +188,8 @@ void TextWriter::Put(const uint8_t* data, size_t count) {
 }
 
 void TextWriter::Write(const ShortString& text) { Put(text.Data(), text.Length()); }
+
+void TextWriter::Write(const char* text) { Put(reinterpret_cast<const uint8_t*>(text), std::strlen(text)); }
 
 void TextWriter::WriteNumber(int32_t value, uint8_t width) {
   // Magnitude as unsigned so that the lowest value has its digits too.

@@ -95,6 +95,7 @@ class TextReader {
   uint32_t LineNumber() const { return line_; }
 
  private:
+  ShortString ReadRawLine();
   int Peek();  // next byte, or -1 at the end of the data
   void Advance();
   [[noreturn]] void Fail(uint16_t error_number);
@@ -116,6 +117,7 @@ class TextWriter {
   TextWriter(ByteSink& sink, const ShortString& name);
 
   void Write(const ShortString& text);
+  void Write(const char* text);  // a NUL-terminated text of the program
   // Decimal with a leading "-" when negative, right-aligned in width.
   void WriteNumber(int32_t value, uint8_t width = 0);
   void WriteBoolean(bool value);  // TRUE or FALSE

@@ -24,8 +24,10 @@ struct WindowRecord {
 namespace {
 
 constexpr size_t kMaxWindows = 16;
-// Room for eight screens of saved cells; the menu needs about three.
-constexpr size_t kPoolCells = 8 * kScreenRows * kScreenColumns;
+// Room for three screens of saved cells: the deepest stack of windows the
+// menu opens (the screen, the list, the help or a dialog and a message over
+// it) takes less than that.
+constexpr size_t kPoolCells = 3 * kScreenRows * kScreenColumns;
 constexpr uint8_t kPlainAttribute = 0x07;
 constexpr int kScreenCells = kScreenRows * kScreenColumns;
 
@@ -74,9 +76,8 @@ Segment SegmentAt(const WindowRecord& w, size_t index) {
 }
 
 size_t CoveredCells(const WindowRecord& w) {
-  size_t total = 0;
-  for (size_t i = 0; i < SegmentCount(w); ++i) total += SegmentAt(w, i).count;
-  return total;
+  size_t width = Width(w.frame), height = Height(w.frame);
+  return width * height + (w.shadow ? 2 * (height - 1) + width : 0);
 }
 
 // A segment never leaves its screen row (a shadow is only drawn where it
@@ -103,18 +104,19 @@ void DrawFrame(const WindowRecord& w, const ShortString& header) {
   const Rect& f = w.frame;
   uint8_t a = w.frame_attribute;
   Screen& screen = TheScreen();
-  for (uint8_t c = f.left + 1; c < f.right; ++c) {
-    screen.At(f.top, c) = {kGlyphFrameHorizontal, a};
-    screen.At(f.bottom, c) = {kGlyphFrameHorizontal, a};
+  // Each row: its first cell, the ones between (on the top and bottom
+  // rows), its last cell.
+  static constexpr uint8_t kGlyphs[3][3] = {
+      {kGlyphFrameTopLeft, kGlyphFrameHorizontal, kGlyphFrameTopRight},
+      {kGlyphFrameVertical, 0, kGlyphFrameVertical},
+      {kGlyphFrameBottomLeft, kGlyphFrameHorizontal, kGlyphFrameBottomRight}};
+  for (uint8_t r = f.top; r <= f.bottom; ++r) {
+    const uint8_t* g = kGlyphs[r == f.top ? 0 : r == f.bottom ? 2 : 1];
+    Cell* row = &screen.At(r, f.left);
+    row[0] = {g[0], a};
+    if (g[1] != 0) FillCells(row + 1, static_cast<uint16_t>(f.right - f.left - 1), {g[1], a});
+    row[f.right - f.left] = {g[2], a};
   }
-  for (uint8_t r = f.top + 1; r < f.bottom; ++r) {
-    screen.At(r, f.left) = {kGlyphFrameVertical, a};
-    screen.At(r, f.right) = {kGlyphFrameVertical, a};
-  }
-  screen.At(f.top, f.left) = {kGlyphFrameTopLeft, a};
-  screen.At(f.top, f.right) = {kGlyphFrameTopRight, a};
-  screen.At(f.bottom, f.left) = {kGlyphFrameBottomLeft, a};
-  screen.At(f.bottom, f.right) = {kGlyphFrameBottomRight, a};
   if (header.Empty()) return;
   ShortString cut = header.Copy(1, static_cast<size_t>(f.right - f.left - 1));
   int column = f.left + (f.right - f.left + 1 - static_cast<int>(cut.Length())) / 2;
@@ -122,9 +124,7 @@ void DrawFrame(const WindowRecord& w, const ShortString& header) {
 }
 
 void ClearRect(const Rect& r, uint8_t attribute) {
-  for (uint8_t row = r.top; row <= r.bottom; ++row) {
-    for (uint8_t c = r.left; c <= r.right; ++c) TheScreen().At(row, c) = {' ', attribute};
-  }
+  for (uint8_t row = r.top; row <= r.bottom; ++row) FillCells(&TheScreen().At(row, r.left), Width(r), {' ', attribute});
 }
 
 void DrawShadow(const WindowRecord& w) {
@@ -158,12 +158,16 @@ int CellIndex(int row, int column) { return (row - 1) * kScreenColumns + (column
 // screen are skipped, nothing goes past its last cell. attribute < 0 keeps
 // the attributes.
 void PutRun(int index, const uint8_t* characters, size_t count, int attribute) {
-  Cell* cells = &TheScreen().cells[0][0];
-  for (size_t i = 0; i < count; ++i, ++index) {
-    if (index >= kScreenCells) return;
-    if (index < 0) continue;
-    cells[index].character = characters[i];
-    if (attribute >= 0) cells[index].attribute = static_cast<uint8_t>(attribute);
+  size_t skipped = index < 0 ? static_cast<size_t>(-index) : 0;
+  if (skipped >= count || index >= kScreenCells) return;
+  index += static_cast<int>(skipped);
+  size_t room = static_cast<size_t>(kScreenCells - index);
+  size_t end = count - skipped < room ? count : skipped + room;
+  Cell* cell = &TheScreen().cells[0][0] + index;
+  if (attribute < 0) {
+    for (size_t i = skipped; i < end; ++i, ++cell) cell->character = characters[i];
+  } else {
+    for (size_t i = skipped; i < end; ++i, ++cell) *cell = {characters[i], static_cast<uint8_t>(attribute)};
   }
 }
 
@@ -261,7 +265,9 @@ void WriteChars(const ShortString& text, uint8_t row, uint8_t column) {
 void ScreenFill(uint16_t count, uint8_t character, uint8_t row, uint8_t column,
                 uint8_t attribute) {
   int index = CellIndex(row, column);
-  for (uint16_t i = 0; i < count; ++i) PutRun(index + i, &character, 1, attribute);
+  int end = index + count < kScreenCells ? index + count : kScreenCells;
+  if (index < 0) index = 0;
+  if (index < end) FillCells(&TheScreen().cells[0][0] + index, static_cast<uint16_t>(end - index), {character, attribute});
 }
 
 void MoveCursor(uint8_t row, uint8_t column) {

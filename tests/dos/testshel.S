@@ -16,8 +16,8 @@
 //    standard output going to STDOUT.TXT;
 //  - it writes the screen (SCREEN.BIN), its environment block (ENVOUT.BIN),
 //    the exit code with the termination type and the stuck flag (EXIT.BIN),
-//    and the times and free memory of EXEC and the first idle call
-//    (TIME.BIN).
+//    the times and free memory of EXEC and the first idle call, and the
+//    least free memory at any wait for a key (TIME.BIN).
 //
 // A snapshot is the 4000 bytes of B800:0000, then the cursor's column and
 // row (0-based), its start and end scan lines and the keyboard status byte
@@ -48,14 +48,16 @@ saved_sp:       .word   0
 exit_code:      .word   0
 cursor:         .byte   0, 0, 0, 0, 0
 // TIME.BIN: the clock at EXEC and at the first idle call (BIOS ticks, then
-// the timer's count down within the tick), and the largest free memory
-// block (paragraphs) at both times.
+// the timer's input clocks within the tick), the largest free memory block
+// (paragraphs) at both times, and the least of it whenever the program
+// waited with the keyboard empty.
 times:          .long   0
                 .word   0
                 .long   0
                 .word   0
 free_at_exec:   .word   0
 free_at_idle:   .word   0
+free_lowest:    .word   0xFFFF
 idle_seen:      .byte   0
 // The scripted mouse: its state as INT 33h function 3 reports it.
 mouse_x:        .word   0
@@ -135,6 +137,10 @@ int28:
         movw    %es:0x1A, %ax           // the BIOS buffer's head and tail
         cmpw    %es:0x1C, %ax
         jne     8f
+        call    largest_free            // the memory in use while it waits
+        cmpw    free_lowest, %bx
+        jae     1f
+        movw    %bx, free_lowest
 1:      movw    key_index, %si
         cmpw    key_count, %si
         jae     5f
@@ -205,35 +211,48 @@ write_screen:
         int     $0x21
         ret
 
-// The BIOS tick count and the timer's count down to DS:DI. A tick whose
-// interrupt is still pending (the timer has started again, high) is
-// counted here.
+// The time to DS:DI: the BIOS tick count, then where timer 0 is within the
+// tick in its input clocks (0 to 65535). The BIOS runs the timer in mode 3,
+// which counts down by two twice a period: the half comes from the timer's
+// output (the read-back status, bit 7, high in the first half). A tick
+// whose interrupt is still pending while the timer is in the first half of
+// the next period is counted here.
 stamp_time:
         push    %es
+        push    %bx
         movw    $0x40, %ax
         movw    %ax, %es
+        pushf
         cli
-        movb    $0, %al                 // latch timer 0
+        movb    $0xC2, %al              // read-back of timer 0: status, count
         outb    %al, $0x43
+        inb     $0x40, %al
+        movb    %al, %bl
         inb     $0x40, %al
         movb    %al, %ah
         inb     $0x40, %al
         xchgb   %al, %ah
-        movw    %ax, 4(%di)
+        negw    %ax                     // clocks into the half, times two
+        shrw    $1, %ax
+        testb   $0x80, %bl
+        jnz     1f
+        orw     $0x8000, %ax            // the second half
+1:      movw    %ax, 4(%di)
         movb    $0x0A, %al              // the interrupt controller's requests
         outb    %al, $0x20
         inb     $0x20, %al
         movw    %es:0x6C, %cx
         movw    %es:0x6E, %dx
         testb   $1, %al
-        jz      1f
-        cmpw    $0x8000, 4(%di)
-        jb      1f
+        jz      2f
+        testb   $0x80, %bl
+        jz      2f
         addw    $1, %cx
         adcw    $0, %dx
-1:      movw    %cx, (%di)
+2:      movw    %cx, (%di)
         movw    %dx, 2(%di)
-        sti
+        popf
+        pop     %bx
         pop     %es
         ret
 
@@ -527,7 +546,7 @@ run_case:
         movw    $name_exit, %dx
         call    write_file
         movw    $times, %si
-        movw    $16, %cx
+        movw    $18, %cx
         movw    $name_time, %dx
         call    write_file
         movw    $0x4C00, %ax

@@ -1,10 +1,14 @@
 # Links the core's 16-bit objects in the small memory model and fails when
-# the program would not fit a DOS machine: code over 60 KB, near data and a
-# 16 KB stack over the 64 KB data segment, a stack frame over 4 KB, or an
-# instruction a 386 lacks.
+# the program would not fit a DOS machine: code over 52 KB (the room the
+# opt-in features need is kept free within the 64 KB segment), near data
+# and a 16 KB stack over the 64 KB data segment, a stack frame over 4 KB, or
+# an instruction a 386 lacks. With PROGRAM_SIZES (SIZES.TXT of the DOS
+# build) KINTU.EXE itself, core and DOS host, is held to the same code
+# limit.
 #   -DOBJECTS=a.o,b.o,...  -DLINKER_SCRIPT=small_model.ld  -DOUTPUT=kintu16.elf
+#   [-DPROGRAM_SIZES=build/dos/SIZES.TXT]
 string(REPLACE "," ";" objects "${OBJECTS}")
-set(code_limit 61440)
+set(code_limit 53248)
 set(segment 65536)
 set(stack 16384)
 set(frame_limit 4096)
@@ -52,6 +56,27 @@ endif()
 if(data_and_stack GREATER segment)
   math(EXPR excess "${data_and_stack} - ${segment}")
   list(APPEND failures "near data ${data} + stack ${stack} is ${excess} bytes over ${segment}")
+endif()
+
+if(PROGRAM_SIZES)
+  if(NOT EXISTS ${PROGRAM_SIZES})
+    message(FATAL_ERROR "no ${PROGRAM_SIZES}: KINTU.EXE was not built")
+  endif()
+  file(STRINGS ${PROGRAM_SIZES} program_lines)
+  set(program_code "")
+  foreach(line ${program_lines})
+    if(line MATCHES "^([a-z_]+) ([0-9]+)$")
+      set(program_${CMAKE_MATCH_1} ${CMAKE_MATCH_2})
+    endif()
+  endforeach()
+  if(NOT DEFINED program_code OR program_code STREQUAL "")
+    message(FATAL_ERROR "${PROGRAM_SIZES} gives no code size")
+  endif()
+  message(STATUS "KINTU.EXE: code ${program_code} bytes (limit ${code_limit}), "
+    "${program_memory} bytes of memory asked for at EXEC, file ${program_file} bytes")
+  if(program_code GREATER code_limit)
+    list(APPEND failures "KINTU.EXE's code is ${program_code} bytes, over ${code_limit}")
+  endif()
 endif()
 
 # Stack frames, from the .su file the compiler writes beside each object.
