@@ -250,14 +250,22 @@ TEST(MenuFolderCheckTest, FilesPastTheFortyNinthAreLeftOut) {
 }
 
 TEST(MenuFolderCheckTest, TheExamplesAreClean) {
-  testing::TempDir scratch;
+  namespace fs = std::filesystem;
+  // A copy of the examples whose shortcut files are the newest files: the
+  // times of a working tree are those of its checkout, not of the menus.
+  testing::TempDir scratch, copy;
+  fs::copy(std::string(KINTU_SOURCE_DIR) + "/examples", copy.File("examples"), fs::copy_options::recursive);
+  const auto now = fs::file_time_type::clock::now();
+  for (const auto& file : fs::recursive_directory_iterator(copy.File("examples"))) {
+    const std::string name = file.path().filename().string();
+    if (name.size() > 5 && name.compare(name.size() - 5, 5, "K.CFG") == 0) fs::last_write_time(file.path(), now);
+  }
   struct Menu {
     std::string directory;  // where the menu runs
     const char* prefix;
   };
-  const std::string root = KINTU_SOURCE_DIR;
-  const Menu menus[] = {{root, "examples/MAIN"}, {root, "examples/TOOLS"},
-                        {root + "/examples/dos", "MAIN"}, {root + "/examples/dos", "TOOLS"}};
+  const Menu menus[] = {{copy.path(), "examples/MAIN"}, {copy.path(), "examples/TOOLS"},
+                        {copy.File("examples/dos"), "MAIN"}, {copy.File("examples/dos"), "TOOLS"}};
   for (const Menu& menu : menus) {
     SCOPED_TRACE(menu.prefix);
     Result result = Tool(scratch, menu.directory, std::string("check ") + menu.prefix);
