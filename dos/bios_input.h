@@ -23,6 +23,7 @@ class BiosInput final : public InputSource {
  private:
   bool TakeKey(InputEvent* event);
   bool TakeMouseChange(InputEvent* event);
+  void MirrorInsertBit();
 
   VideoDisplay* display_ = nullptr;
   bool mouse_present_ = false;
@@ -30,6 +31,7 @@ class BiosInput final : public InputSource {
   uint8_t column_ = 0;
   uint8_t row_ = 0;
   uint8_t buttons_ = 0;
+  bool insert_shown_ = false;  // the insert state last written to the BIOS
 };
 
 // Gives the processor to DOS and a multitasker while nothing happens.

@@ -14,9 +14,11 @@ namespace kintu {
 
 using FarAddress = uint32_t;
 
-// The host defines these three. Reserve gives zeroed bytes for the rest of
-// the program; false when the host has no more.
+// The host defines these four. Reserve gives zeroed bytes, kept until they
+// are freed or the program ends; false when the host has no more. Free takes
+// an address Reserve gave.
 bool ReserveFarMemory(uint32_t bytes, FarAddress* address);
+void FreeFarMemory(FarAddress address);
 void ReadFarMemory(FarAddress from, void* to, uint16_t count);
 void WriteFarMemory(FarAddress to, const void* from, uint16_t count);
 
