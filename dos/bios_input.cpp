@@ -52,11 +52,13 @@ void ReleaseProcessor() {
   Multiplex(r);
 }
 
-void BiosInput::Start(VideoDisplay* display) {
-  display_ = display;
-  // The editor starts from the state the BIOS has.
+void BiosInput::TakeInsertState() {
   insert_shown_ = (PeekByte(0x40, kStatusByte) & kInsertBit) != 0;
   SetInsertBit(insert_shown_);
+}
+
+void BiosInput::Start(VideoDisplay* display) {
+  display_ = display;
   // A driver's vector is set; an empty one would run into nothing.
   if (PeekWord(0, 0x33 * 4) == 0 && PeekWord(0, 0x33 * 4 + 2) == 0) return;
   Registers r;

@@ -16,6 +16,9 @@ class BiosInput final : public InputSource {
   // Looks for a mouse driver and resets it; the display learns where the
   // pointer is.
   void Start(VideoDisplay* display);
+  // The line editor starts from the insert state the BIOS has; once the
+  // keyboard layer is installed.
+  void TakeInsertState();
   InputEvent Wait(int32_t timeout_ms) override;
   bool MousePresent() override { return mouse_present_; }
   void EnableMouseReports() override { mouse_reports_ = true; }

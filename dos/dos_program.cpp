@@ -124,6 +124,7 @@ void StartScreen() {
   InstallBackends(backends);
   p.display.Start(p.input.MousePresent());
   InstallRealModeMemory(&p.memory);
+  p.input.TakeInsertState();
   p.screen_up = true;
   ProgramEndHooks hooks;
   hooks.write_text = WriteMessageToWindow;

@@ -335,6 +335,8 @@ void WriteToWindow(const uint8_t* text, size_t length) {
 
 void LeaveScreenAtBottom() {
   Stack().leaving = true;
+  // A clean line: no tail of the status line behind what comes next.
+  for (uint8_t c = 1; c <= kScreenColumns; ++c) TheScreen().At(kScreenRows, c) = {' ', kPlainAttribute};
   MoveCursor(kScreenRows, 1);
   SetCursorShape(CursorShape::kNormal);
 }
