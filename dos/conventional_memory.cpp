@@ -18,12 +18,14 @@ uint16_t FirstBlock() {
   return PeekWord(r.es, static_cast<uint16_t>(r.bx - 2));
 }
 
-// A command interpreter's PSP: its own parent, with an environment block
-// of its own.
+// A command interpreter's PSP: its own parent, with an environment in a
+// memory block (DOSBox's shell does not own the block of its environment).
 bool IsInterpreter(uint16_t psp) {
   if (!OwnsItsBlock(psp) || PeekWord(psp, kParentOffset) != psp) return false;
   uint16_t environment = PeekWord(psp, kEnvironmentOffset);
-  return environment != 0 && PeekWord(static_cast<uint16_t>(environment - 1), 1) == psp;
+  if (environment == 0) return false;
+  uint8_t signature = PeekByte(static_cast<uint16_t>(environment - 1), 0);
+  return signature == 'M' || signature == 'Z';
 }
 
 // The primary interpreter: the first block in the MCB chain owned by an
@@ -42,6 +44,21 @@ uint16_t PrimaryInterpreter() {
   return 0;
 }
 
+// The interpreter at the root of the parent chain; 0 when the chain breaks
+// (a PSP that owns no block) or runs too long. DOSBox keeps its shell's PSP
+// below the start of the MCB chain, where the walk above never looks.
+uint16_t RootInterpreter() {
+  uint16_t psp = PspSegment();
+  for (int steps = 0; steps < 32; ++steps) {
+    if (!OwnsItsBlock(psp)) return 0;
+    uint16_t parent = PeekWord(psp, kParentOffset);
+    if (parent == psp) return psp;
+    if (parent == 0) return 0;
+    psp = parent;
+  }
+  return 0;
+}
+
 }  // namespace
 
 bool OwnsItsBlock(uint16_t segment) {
@@ -55,6 +72,7 @@ uint16_t InterpreterSegment() {
   uint16_t vector = PeekWord(0, kVector2EhSegment);
   if (PeekByte(static_cast<uint16_t>(vector - 1), 0) == 'M' && OwnsItsBlock(vector)) return vector;
   uint16_t primary = PrimaryInterpreter();
+  if (primary == 0) primary = RootInterpreter();
   return primary != 0 ? primary : vector;
 }
 

@@ -7,8 +7,10 @@
 // which leaves it on the kernel's IRET), the vector's segment reads as the
 // PSP of the primary command interpreter instead: the first memory block in
 // the MCB chain owned by a PSP that is its own parent (PSP offset 16h) and
-// owns an environment. The lookup of the master environment then finds that
-// interpreter's environment.
+// has an environment; where the chain holds none (DOSBox keeps its shell
+// below the chain's start), the root of the parent chain (the first PSP
+// that is its own parent). The lookup of the master environment then finds
+// that interpreter's environment.
 #pragma once
 
 #include <cstddef>

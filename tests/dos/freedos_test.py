@@ -186,6 +186,16 @@ class Machine:
             self.call("send-key", keys=[{"type": "qcode", "data": p} for p in parts],
                       **{"hold-time": 20})
 
+    def burst(self, modifier, key, count):
+        """count presses of key with modifier held, all at once: they wait
+        in the BIOS's buffer together."""
+        def event(name, down):
+            return {"type": "key", "data": {"down": down, "key": {"type": "qcode", "data": name}}}
+        events = [event(modifier, True)]
+        for _ in range(count):
+            events += [event(key, True), event(key, False)]
+        self.call("input-send-event", events=events + [event(modifier, False)])
+
     def type(self, text):
         for c in text:
             if c.isalpha():
@@ -421,7 +431,6 @@ def case_menu_bat_loop_gives_memory_back(m, v):
         m.keys("spc")
     m.wait("the loop's menu", lambda r: "One_round" in r[24] and "any key" not in "".join(r))
     m.keys("esc")
-    m.wait("the prompt", lambda r: r[24].startswith("A:\\>") or r[23].startswith("A:\\>"))
     m.fresh_prompt()
     m.prompt_ready()
     free_after = Memory(m).unused_paragraphs()
@@ -495,8 +504,13 @@ def case_break_on(m, v):
     m.line("BREAK ON")
     m.line("R")
     m.wait("the menu", menu_shown)
-    m.keys("ctrl-pause", "ctrl-c", "ctrl-pause", "f2")
-    rows = m.wait_text("Program Memory")  # F2's window: every key before it was taken
+    # Ctrl-C (PgDn in the list) several at once, so that DOS finds one
+    # waiting when the program calls it, and Ctrl-Break.
+    m.burst("ctrl", "c", 3)  # fourteen bytes: QEMU's keyboard queue holds sixteen
+    m.keys("ctrl-pause", "f2")
+    # F2's window: every key before it was taken.
+    rows = m.wait("the information window or ^C",
+                  lambda r: ("Program Memory" in "".join(r) or "^C" in "".join(r)) and r)
     expect("^C" not in "".join(rows), "DOS wrote ^C:\n" + "\n".join(rows))
     m.keys("esc")
     m.wait("the menu", menu_shown)
@@ -658,6 +672,25 @@ def make_image(path, freedos, shell, kintu, overflow, examples):
     run("mattrib", "-i", path, "+r", "::ROK.CFG")
 
 
+def recover(m):
+    """After a failed case: KINTU and PAUSE ended, the line typed so far
+    erased, mode 3 again (a case may leave the prompt on another page)."""
+    for _ in range(3):
+        m.keys("esc", "spc")
+
+    def at_prompt(rows):
+        row, column = m.cursor()
+        return row < 25 and rows[row].startswith("A:\\>")
+    try:
+        m.wait("a prompt", at_prompt)
+        m.keys("esc")
+        m.line("MODE3")
+    except Failure:
+        m.keys("esc")
+        m.type("MODE3\n")
+    m.fresh_prompt()
+
+
 def boot(name, shell, cases, arguments, results):
     kintu, overflow, freedos, examples = arguments
     with open(kintu, "rb") as f:
@@ -685,11 +718,7 @@ def boot(name, shell, cases, arguments, results):
                 detail = str(error) if isinstance(error, Failure) else traceback.format_exc()
                 results.append((label, detail))
                 try:
-                    for _ in range(3):
-                        machine.keys("esc", "spc")
-                    machine.keys("esc")
-                    machine.type("MODE3\n")  # the prompt may be on another page
-                    machine.fresh_prompt()
+                    recover(machine)
                 except Exception:
                     results.append(("%s: no prompt after the failure; cases left out" % name, "lost"))
                     return
@@ -707,6 +736,11 @@ def main():
     freedos = arguments[2]
     boots = [("FreeCOM 0.86", os.path.join(freedos, "COMMAND.COM"), CASES_086),
              ("FreeCOM 0.82pl3", os.path.join(freedos, "freecom-0.82", "COMMAND.COM"), CASES_082)]
+    # KINTU_FREEDOS_CASES=name,name runs only those cases.
+    chosen = os.environ.get("KINTU_FREEDOS_CASES")
+    if chosen:
+        names = chosen.split(",")
+        boots = [(n, s, [c for c in cases if c.__name__[5:] in names]) for n, s, cases in boots]
     results = {name: [] for name, _, _ in boots}
     threads = [threading.Thread(target=boot, args=(name, shell, cases, arguments, results[name]))
                for name, shell, cases in boots]
