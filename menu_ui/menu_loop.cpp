@@ -32,7 +32,7 @@ struct PassEnd {
 // An end without a choice: the cursor at the bottom line, the message (if
 // any) written from there.
 PassEnd EndWithout(const char* message = nullptr) {
-  LeaveScreenAtBottom();
+  LeaveScreenAtBottom(message != nullptr);
   if (message != nullptr) WriteLine(message);
   return PassEnd{false, 0};
 }

@@ -38,7 +38,7 @@ ShortString FatalErrorText(uint16_t error_number, const ShortString& place) {
 }
 
 void FatalError(uint16_t error_number, const ShortString& place) {
-  LeaveScreenAtBottom();
+  LeaveScreenAtBottom(true);
   WriteLine(FatalErrorText(error_number, place));
   EndProgram(static_cast<uint8_t>(error_number));
 }

@@ -333,10 +333,12 @@ void WriteToWindow(const uint8_t* text, size_t length) {
   Stack().cursor.column = column;
 }
 
-void LeaveScreenAtBottom() {
+void LeaveScreenAtBottom(bool blank_line) {
   Stack().leaving = true;
-  // A clean line: no tail of the status line behind what comes next.
-  for (uint8_t c = 1; c <= kScreenColumns; ++c) TheScreen().At(kScreenRows, c) = {' ', kPlainAttribute};
+  // A message leaves no tail of the status line behind it.
+  if (blank_line) {
+    for (uint8_t c = 1; c <= kScreenColumns; ++c) TheScreen().At(kScreenRows, c) = {' ', kPlainAttribute};
+  }
   MoveCursor(kScreenRows, 1);
   SetCursorShape(CursorShape::kNormal);
 }

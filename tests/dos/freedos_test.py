@@ -542,8 +542,7 @@ def case_escape_leading_nowhere(m, v):
     m.keys("esc")
     m.wait_text("No Menu")
     m.keys("spc")
-    m.wait("the menu again", lambda r: "No Menu" not in "".join(r) and "Leads" in r[24] or
-           "Stays" in r[24])
+    m.wait("the menu again", lambda r: "No Menu" not in "".join(r) and "F1-Help" in r[24])
     m.keys("esc")
     rows = m.wait("the end or the message",
                   lambda r: ("any key" in "".join(r) or "No Menu" in "".join(r)) and r)
@@ -623,7 +622,9 @@ def case_little_memory(m, v):
         m.keys("spc")
         raise Failure("F1 with little memory ended KINTU:\n" + "\n".join(rows))
     # The list: every help line written into the window, the last in view.
-    rows = m.wait_text("Code page 437")
+    rows = m.wait("the listed help or an error",
+                  lambda r: ("Code page 437" in "".join(r) or "Runtime error" in "".join(r)) and r)
+    expect(not any("Runtime error" in r for r in rows), "F1 with little memory:\n" + "\n".join(rows))
     expect(not any("Welcome to the KINTU" in r for r in rows), "the help was not listed")
     m.keys("spc")  # the list's any key
     m.wait("the menu", menu_shown)
