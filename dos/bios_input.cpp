@@ -28,16 +28,21 @@ uint16_t StandardCode(uint16_t code) {
   return static_cast<uint16_t>(scan << 8 | character);
 }
 
-// The line editor's insert state goes to bit 7 of the BIOS keyboard status
-// byte, where other programs look for it.
-void MirrorInsertBit() {
-  constexpr uint16_t kStatusByte = 0x17;
-  uint8_t status = PeekByte(0x40, kStatusByte);
-  uint8_t wanted = static_cast<uint8_t>(InsertBit() ? status | 0x80 : status & 0x7F);
-  if (wanted != status) PokeByte(0x40, kStatusByte, wanted);
-}
+constexpr uint16_t kStatusByte = 0x17;
+constexpr uint8_t kInsertBit = 0x80;
 
 }  // namespace
+
+// The line editor's insert state goes to bit 7 of the BIOS keyboard status
+// byte, where other programs look for it; only a change the editor made is
+// written, so the bit stays as the user left it when no field is edited.
+void BiosInput::MirrorInsertBit() {
+  if (InsertBit() == insert_shown_) return;
+  insert_shown_ = InsertBit();
+  uint8_t status = PeekByte(0x40, kStatusByte);
+  PokeByte(0x40, kStatusByte,
+           static_cast<uint8_t>(insert_shown_ ? status | kInsertBit : status & ~kInsertBit));
+}
 
 void ReleaseProcessor() {
   Registers r;
@@ -45,6 +50,11 @@ void ReleaseProcessor() {
   r = Registers();
   r.ax = 0x1680;
   Multiplex(r);
+}
+
+void BiosInput::TakeInsertState() {
+  insert_shown_ = (PeekByte(0x40, kStatusByte) & kInsertBit) != 0;
+  SetInsertBit(insert_shown_);
 }
 
 void BiosInput::Start(VideoDisplay* display) {

@@ -16,6 +16,9 @@ class BiosInput final : public InputSource {
   // Looks for a mouse driver and resets it; the display learns where the
   // pointer is.
   void Start(VideoDisplay* display);
+  // The line editor starts from the insert state the BIOS has; once the
+  // keyboard layer is installed.
+  void TakeInsertState();
   InputEvent Wait(int32_t timeout_ms) override;
   bool MousePresent() override { return mouse_present_; }
   void EnableMouseReports() override { mouse_reports_ = true; }
@@ -23,6 +26,7 @@ class BiosInput final : public InputSource {
  private:
   bool TakeKey(InputEvent* event);
   bool TakeMouseChange(InputEvent* event);
+  void MirrorInsertBit();
 
   VideoDisplay* display_ = nullptr;
   bool mouse_present_ = false;
@@ -30,6 +34,7 @@ class BiosInput final : public InputSource {
   uint8_t column_ = 0;
   uint8_t row_ = 0;
   uint8_t buttons_ = 0;
+  bool insert_shown_ = false;  // the insert state last written to the BIOS
 };
 
 // Gives the processor to DOS and a multitasker while nothing happens.

@@ -3,11 +3,14 @@
 //
 // One view is added: when vector 2Eh does not lead to a command interpreter
 // that owns it (its segment holds no PSP whose memory block it owns, as with
-// DOSBox's built-in shell, which points it into its BIOS), the vector's
-// segment reads as the PSP of the root command interpreter instead: the
-// first process along the parent chain (PSP offset 16h) that is its own
-// parent. The lookup of the master environment then finds that
-// interpreter's environment.
+// DOSBox's built-in shell, which points it into its BIOS, or FreeCOM 0.82,
+// which leaves it on the kernel's IRET), the vector's segment reads as the
+// PSP of the primary command interpreter instead: the first memory block in
+// the MCB chain owned by a PSP that is its own parent (PSP offset 16h) and
+// has an environment; where the chain holds none (DOSBox keeps its shell
+// below the chain's start), the root of the parent chain (the first PSP
+// that is its own parent). The lookup of the master environment then finds
+// that interpreter's environment.
 #pragma once
 
 #include <cstddef>

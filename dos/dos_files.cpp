@@ -51,6 +51,26 @@ void ForgetPending() {
   g_pending.path[0] = 0;
 }
 
+// The size of a closed file as the directory gives it (find-first, 4Eh, into
+// a transfer area of the program's own); -1 when it is not found.
+uint32_t StoredSize(const char* path) {
+  uint8_t area[43] = {};
+  dos::Registers r;
+  r.ax = 0x2F00;  // the transfer area now, given back after the search
+  dos::Dos(r);
+  uint16_t old_segment = r.es, old_offset = r.bx;
+  Call(0x1A00, 0, 0, area);
+  r = Call(0x4E00, 0, 0x06, path);  // hidden and system files too
+  uint32_t size = r.carry ? 0xFFFFFFFFu
+                          : static_cast<uint32_t>(area[0x1A] | area[0x1B] << 8) |
+                                static_cast<uint32_t>(area[0x1C] | area[0x1D] << 8) << 16;
+  asm volatile("pushw %%ds\n\tmovw %[s], %%ds\n\tint $0x21\n\tpopw %%ds"
+               :
+               : "a"(static_cast<uint16_t>(0x1A00)), "d"(old_offset), [s] "r"(old_segment)
+               : "memory");
+  return size;
+}
+
 }  // namespace
 
 InputFile::~InputFile() { Close(); }
@@ -86,6 +106,7 @@ uint16_t InputFile::Close() {
 // host keeps its paths, out of the core's stack.
 struct OutputState {
   int16_t descriptor = -1;
+  uint32_t written = 0;  // bytes DOS said it wrote
   char temporary_path[kPathRoom] = {};
   char target_path[kPathRoom] = {};
 };
@@ -121,6 +142,7 @@ uint16_t OutputFile::Create(const ShortString& name) {
     return r.ax;
   }
   g_output.descriptor = r.ax;
+  g_output.written = 0;
   g_pending.handle = g_output.descriptor;
   for (uint16_t i = 0; i < kPathRoom; ++i) g_pending.path[i] = g_output.temporary_path[i];
   return 0;
@@ -132,6 +154,7 @@ uint16_t OutputFile::Write(const uint8_t* data, size_t count) {
     uint16_t chunk = count > 0xFE00 ? 0xFE00 : static_cast<uint16_t>(count);
     dos::Registers r = Call(0x4000, static_cast<uint16_t>(g_output.descriptor), chunk, data);
     if (r.carry || r.ax != chunk) return kDiskWriteError;
+    g_output.written += chunk;
     data += chunk;
     count -= chunk;
   }
@@ -144,6 +167,9 @@ uint16_t OutputFile::Commit() {
   g_output.descriptor = -1;
   g_pending.handle = -1;
   if (r.carry) return r.ax;
+  // A driver may take a write on a full disk and store nothing: the file on
+  // disk must hold every byte before it replaces the old one.
+  if (StoredSize(g_output.temporary_path) != g_output.written) return kDiskWriteError;
   r = Call(0x4100, 0, 0, g_output.target_path);
   if (r.carry && r.ax != kFileNotFound) return r.ax;
   dos::Registers rename;

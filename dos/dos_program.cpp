@@ -21,7 +21,9 @@ namespace {
 
 struct DosProgram {
   bool screen_up = false;
+  bool changed = false;  // the vectors and the break state are the program's
   uint32_t old_break_vector = 0;
+  uint8_t old_break_check = 0;
   char tail[128] = {};
   VideoDisplay display;
   BiosInput input;
@@ -63,6 +65,34 @@ void TakeCommandTail(char* tail) {
   tail[length] = 0;
 }
 
+// DOS's break checking (INT 21h 33h): off while the program runs, so that
+// DOS never writes "^C" over the picture; the break check of the program
+// decides what Ctrl-Break means.
+uint8_t BreakChecking() {
+  Registers r;
+  r.ax = 0x3300;
+  Dos(r);
+  return static_cast<uint8_t>(r.dx & 0xFF);
+}
+
+void SetBreakChecking(uint8_t on) {
+  Registers r;
+  r.ax = 0x3301;
+  r.dx = on;
+  Dos(r);
+}
+
+// Whatever ends the program gives back what it changed and removes the
+// temporary file of a rebuild; DOS restores INT 23h and 24h itself.
+void Undo(void* context) {
+  DosProgram& p = *static_cast<DosProgram*>(context);
+  RemovePendingOutputFiles();
+  if (!p.changed) return;
+  p.changed = false;
+  SetVector(0x1B, p.old_break_vector);
+  SetBreakChecking(p.old_break_check);
+}
+
 }  // namespace
 
 void StartDosProgram() {
@@ -70,6 +100,10 @@ void StartDosProgram() {
   const char* arguments[2] = {"KINTU", g_program.tail};
   SetCommandTail(2, arguments);
   g_program.old_break_vector = GetVector(0x1B);
+  g_program.old_break_check = BreakChecking();
+  g_program.changed = true;
+  SetUndoHook(Undo, &g_program);
+  SetBreakChecking(0);
   SetVector(0x1B, CodeAddress(dos_ignore_break));
   // DOS gives these two back itself when the program ends.
   SetVector(0x23, CodeAddress(dos_ignore_break));
@@ -90,6 +124,7 @@ void StartScreen() {
   InstallBackends(backends);
   p.display.Start(p.input.MousePresent());
   InstallRealModeMemory(&p.memory);
+  p.input.TakeInsertState();
   p.screen_up = true;
   ProgramEndHooks hooks;
   hooks.write_text = WriteMessageToWindow;
@@ -102,9 +137,9 @@ void EndDosProgram(uint8_t exit_code) {
     PresentScreen();
     g_program.display.HidePointer();
   }
-  RemovePendingOutputFiles();
-  SetVector(0x1B, g_program.old_break_vector);
   CheckMemory();
+  SetUndoHook(nullptr, nullptr);
+  Undo(&g_program);
   Exit(exit_code);
 }
 

@@ -28,6 +28,13 @@ bool ReserveFarMemory(uint32_t bytes, FarAddress* address) {
   return true;
 }
 
+void FreeFarMemory(FarAddress address) {
+  dos::Registers r;
+  r.ax = 0x4900;
+  r.es = SegmentOf(address);
+  dos::Dos(r);
+}
+
 void ReadFarMemory(FarAddress from, void* to, uint16_t count) {
   auto* bytes = static_cast<uint8_t*>(to);
   while (count > 0) {

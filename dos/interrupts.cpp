@@ -10,6 +10,21 @@ namespace kintu::dos {
 
 uint16_t PspSegment() { return dos_psp_segment; }
 
+namespace {
+
+struct UndoHook {
+  void (*undo)(void* context) = nullptr;
+  void* context = nullptr;
+};
+UndoHook g_undo;
+
+}  // namespace
+
+void SetUndoHook(void (*undo)(void* context), void* context) {
+  g_undo.undo = undo;
+  g_undo.context = context;
+}
+
 void Exit(uint8_t code) {
   Registers r;
   r.ax = static_cast<uint16_t>(0x4C00 | code);
@@ -17,6 +32,10 @@ void Exit(uint8_t code) {
 }
 
 void FailHard(const char* text) {
+  // Once only: a check that fails inside the hook ends here too.
+  UndoHook hook = g_undo;
+  g_undo = UndoHook();
+  if (hook.undo != nullptr) hook.undo(hook.context);
   Registers r;
   r.ax = 0x0900;
   r.dx = Near(text);

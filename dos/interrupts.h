@@ -115,8 +115,11 @@ uint16_t PspSegment();
 // Ends the program with the exit code (INT 21h 4Ch).
 [[noreturn]] void Exit(uint8_t code);
 // Writes a "$"-terminated text with DOS and ends with exit code 255: for
-// faults of the program itself (a broken stack canary, abort).
+// faults of the program itself (a broken stack canary, abort). The undo hook
+// runs first: it gives back what the program changed (vectors, DOS's break
+// state) and removes the files it left half-written.
 [[noreturn]] void FailHard(const char* text);
+void SetUndoHook(void (*undo)(void* context), void* context);
 // The stack canary and the guard bytes at DS:0000 are whole.
 bool MemoryIntact();
 // Ends with a message and exit code 255 when they are not.

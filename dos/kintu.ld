@@ -37,8 +37,10 @@ SECTIONS
   .bss (NOLOAD) : ALIGN(16)
   {
     __bss_start = .;
-    *(.bss .bss.*)
+    *(EXCLUDE_FILE(*overflow_main.o) .bss EXCLUDE_FILE(*overflow_main.o) .bss.*)
     *(COMMON)
+    /* OVERFLOW.EXE's pad, right below the stack, where its overflow lands. */
+    *(.bss .bss.*)
     . = ALIGN(4);
     __bss_end = .;
   }

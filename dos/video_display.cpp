@@ -34,10 +34,18 @@ uint16_t ShapeLines(CursorShape shape) {
 void VideoDisplay::Start(bool mouse_present) {
   mouse_present_ = mouse_present;
   Registers r;
-  r.ax = 0x0F00;  // the video mode now
+  r.ax = 0x0F00;  // the video mode now, its columns and the page shown
   Video(r);
   uint8_t mode = static_cast<uint8_t>(r.ax & 0x7F);
-  if (mode != 2 && mode != 3) {
+  uint8_t columns = static_cast<uint8_t>(r.ax >> 8);
+  uint8_t page = static_cast<uint8_t>(r.bx >> 8);
+  // Rows less one at 0040:0084; 0 on adapters before the EGA, which have 25.
+  uint8_t last_row = PeekByte(0x40, 0x84);
+  bool rows_25 = last_row == 0 || last_row == kScreenRows - 1;
+  // The picture is written to page 0 of B800: anything but colour text of
+  // 80 x 25 shown from there becomes mode 3, page 0.
+  if ((mode != 2 && mode != 3) || columns != kScreenColumns || page != 0 || !rows_25) {
+    r = Registers();
     r.ax = 0x0003;
     Video(r);
   }

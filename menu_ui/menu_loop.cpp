@@ -30,9 +30,12 @@ struct PassEnd {
   uint8_t exit_code = 0;
 };
 
-PassEnd EndWith(uint8_t exit_code) {
-  SetCursorShape(CursorShape::kNormal);
-  return PassEnd{false, exit_code};
+// An end without a choice: the cursor at the bottom line, the message (if
+// any) written from there.
+PassEnd EndWithout(const char* message = nullptr) {
+  LeaveScreenAtBottom(message != nullptr);
+  if (message != nullptr) WriteLine(message);
+  return PassEnd{false, 0};
 }
 
 // The pass's screen goes over the last one's. The earlier base window and
@@ -129,7 +132,11 @@ bool Choose(MenuLoop& loop) {
         return false;
       }
       command = ThePickList().last_command;
-      if (command == PickCommand::kExit) loop.Choice = EscapeChoice();
+      // After an ESCAPE entry that led nowhere, Esc leaves as a plain Esc.
+      if (command == PickCommand::kExit) {
+        loop.Choice = loop.escape_leads_nowhere ? 0 : EscapeChoice();
+      }
+      loop.escaped = command == PickCommand::kExit;
       if (command == PickCommand::kUser1) ShowInfoWindow(loop.Choice, !loop.idle.still);
     } while (command != PickCommand::kExit && command != PickCommand::kSelect);
     if (loop.Choice == 0) return true;
@@ -195,6 +202,7 @@ void ShowNoMenu(const ShortString& prefix) {
 bool GoBack(MenuLoop& loop) {
   ShowNoMenu(TheMenuPrefix());
   loop.switched = false;
+  if (loop.escaped) loop.escape_leads_nowhere = true;
   if (!SetEnvironmentValue(loop.environment, "MDIR", loop.previous_prefix)) return false;
   SetEnvironmentValue(loop.environment, "MC", TwoDigitNumber(loop.previous_number));
   return true;
@@ -210,8 +218,7 @@ PassEnd RunPass(MenuLoop& loop) {
 
   loop.environment = FindMasterEnvironment();
   if (loop.environment.segment == 0) {
-    WriteLine("Master environment not found");
-    return EndWith(0);
+    return EndWithout("Master environment not found");
   }
   TheMenuPrefix() = MenuPrefixFromMdir(GetEnvironmentValue(loop.environment, "MDIR"),
                                        PrefixDotInLastComponentOnly());
@@ -227,16 +234,15 @@ PassEnd RunPass(MenuLoop& loop) {
   InstallPickList();
   LoadMenu(loop);
   if (table.Count == 0 && loop.switched) {
-    if (!GoBack(loop)) return EndWith(0);
+    if (!GoBack(loop)) return EndWithout();
     return PassEnd{true, 0};
   }
+  if (loop.switched) loop.escape_leads_nowhere = false;  // the switch found a menu
   loop.switched = false;
 
-  if (!Choose(loop)) return EndWith(0);
-  if (loop.Choice != 0 && !HandOff(loop)) {
-    WriteLine("Master environment not found");
-    return EndWith(0);
-  }
+  if (!Choose(loop)) return EndWithout();
+  if (loop.Choice == 0) return EndWithout();
+  if (!HandOff(loop)) return EndWithout("Master environment not found");
   SetCursorShape(CursorShape::kNormal);
   if (TheMenuPrefix() != loop.PrefixAtStart && loop.ResultNumber != 0) {
     loop.switched = true;

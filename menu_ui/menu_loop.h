@@ -23,6 +23,8 @@ struct MenuLoop {
   bool switched = false;
   ShortString previous_prefix;
   uint8_t previous_number = 0;  // the entry that led away, highlighted again
+  bool escaped = false;         // the last choice was Esc's ESCAPE entry
+  bool escape_leads_nowhere = false;  // it led to no menu: Esc ends this one
   // The screen of an earlier pass, replaced by the next one.
   bool screen_up = false;
   size_t windows_below = 0;    // windows open before the first pass drew its screen

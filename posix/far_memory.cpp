@@ -16,6 +16,7 @@ constexpr uint32_t kArenaBytes = 4u << 20;
 
 uint8_t* g_arena = nullptr;
 uint32_t g_reserved = 0;
+uint32_t g_last = 0;  // where the last reservation starts
 
 bool MapArena() {
   if (g_arena != nullptr) return true;
@@ -37,8 +38,15 @@ uint8_t* At(FarAddress address, uint16_t count) {
 bool ReserveFarMemory(uint32_t bytes, FarAddress* address) {
   if (!MapArena() || bytes > kArenaBytes - g_reserved) return false;
   *address = g_reserved;
+  g_last = g_reserved;
   g_reserved += bytes;
   return true;
+}
+
+// The last reservation goes back to the arena (the help page is reserved
+// after the tables and freed before the next); an earlier one stays.
+void FreeFarMemory(FarAddress address) {
+  if (address == g_last && address < g_reserved) g_reserved = address;
 }
 
 void ReadFarMemory(FarAddress from, void* to, uint16_t count) {

@@ -263,6 +263,35 @@ TEST_F(MenuLoopTest, EscTakesTheLastEscapeEntry) {
   EXPECT_EQ(Get("MDIR"), main_);
 }
 
+TEST_F(MenuLoopTest, EscapeEntryThatLeadsNowhereLetsTheNextEscEndTheMenu) {
+  Menu("M", {1});
+  Batch("M02.BAT", "REM[ESCAPE] " + dir_.path() + "/NOWHERE 01\r\nREM Out Leads_nowhere\r\n");
+  Set("MC", "01");
+  backend_.PushKey(kKeyEscape);                // the ESCAPE entry: no menu there
+  backend_.PushKey(KeyCodeOfCharacter('k'));  // the message's key wait
+  backend_.PushKey(kKeyEscape);                // now a plain Esc
+  EXPECT_EQ(Run(), 0);
+  EXPECT_FALSE(ended_by_part_);
+  EXPECT_EQ(backend_.PendingInput(), 0u);
+  EXPECT_EQ(Get("MDIR"), main_);
+  EXPECT_EQ(Get("MC"), "02");  // set back to the entry that led away
+}
+
+TEST_F(MenuLoopTest, EndsWithoutAChoiceLeaveTheCursorAtTheBottomLine) {
+  Menu("M", {1});
+  backend_.PushKey(kKeyEscape);
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(GetCursor().row, kScreenRows);
+  EXPECT_EQ(GetCursor().column, 1);
+  EXPECT_EQ(GetCursor().shape, CursorShape::kNormal);
+
+  InstallRealModeMemory(nullptr);  // "Master environment not found" from there
+  EXPECT_EQ(Run(), 0);
+  EXPECT_NE(ScreenRow(kScreenRows - 1).find("Master environment not found"), std::string::npos);
+  EXPECT_EQ(GetCursor().row, kScreenRows);
+  EXPECT_EQ(GetCursor().column, 1);
+}
+
 TEST_F(MenuLoopTest, SubmenuShowsTheOtherMenuWithItsTargetHighlighted) {
   const std::string sub = dir_.path() + "/S";
   Menu("M", {2});

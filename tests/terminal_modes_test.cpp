@@ -136,7 +136,10 @@ TEST_F(TerminalModesTest, FatalErrorWritesIntoTheScreenAndRestores) {
   }));
   ASSERT_TRUE(session_.WaitExit());
   EXPECT_EQ(session_.ExitCode(), 5);
-  EXPECT_EQ(session_.Row(10).substr(0, 30), "Runtime error 005 at MENUK.CFG");
+  // Written from the bottom line's start, whatever window holds the cursor,
+  // and the line end scrolls the whole screen, as DOS would.
+  EXPECT_EQ(session_.Row(24).substr(0, 30), "Runtime error 005 at MENUK.CFG");
+  EXPECT_EQ(session_.Row(2).substr(9, 11), "KINTU READY");
   EXPECT_TRUE(SameTerminalModes(session_.TermiosAtStart(), session_.TermiosNow()));
   EXPECT_TRUE(session_.CursorVisible());
 }

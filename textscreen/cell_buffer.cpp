@@ -15,9 +15,10 @@ constexpr uint16_t kPageCells = static_cast<uint16_t>(kPageRows * kPageColumns);
 // Cells go to and from far memory in runs of at most this many.
 constexpr uint16_t kRunCells = 128;
 
-// The one page there is: the help viewer's 60 x 120 cells.
+// The one page there is: the help viewer's 60 x 120 cells, in far memory
+// only while it is lent out.
 struct CellStorage {
-  FarArray<Cell, kPageCells> page;
+  FarAddress page = 0;
   bool in_use = false;
   bool available = true;
 };
@@ -31,12 +32,12 @@ uint32_t CellCount(const CellBuffer& buffer) {
 }
 
 void WriteCells(uint32_t index, const Cell* cells, uint16_t count) {
-  WriteFarMemory(Storage().page.AddressOf(static_cast<uint16_t>(index)), cells,
+  WriteFarMemory(Storage().page + index * sizeof(Cell), cells,
                  static_cast<uint16_t>(count * sizeof(Cell)));
 }
 
 void ReadCells(uint32_t index, Cell* cells, uint16_t count) {
-  ReadFarMemory(Storage().page.AddressOf(static_cast<uint16_t>(index)), cells,
+  ReadFarMemory(Storage().page + index * sizeof(Cell), cells,
                 static_cast<uint16_t>(count * sizeof(Cell)));
 }
 
@@ -47,6 +48,8 @@ bool CreateCellBuffer(uint16_t rows, uint16_t columns, CellBuffer* buffer) {
   uint32_t cells = static_cast<uint32_t>(rows) * columns;
   if (cells * 2 > kMaxBufferBytes) return false;
   if (!storage.available || storage.in_use || cells > kPageCells) return false;
+  // Without the memory the caller does without the page.
+  if (!ReserveFarMemory(cells * sizeof(Cell), &storage.page)) return false;
   storage.in_use = true;
   buffer->rows = rows;
   buffer->columns = columns;
@@ -95,7 +98,10 @@ void ShowCellBuffer(const CellBuffer& buffer, uint16_t row, uint16_t column) {
 }
 
 void FreeCellBuffer(CellBuffer& buffer) {
-  if (buffer.lent) Storage().in_use = false;
+  if (buffer.lent) {
+    FreeFarMemory(Storage().page);
+    Storage().in_use = false;
+  }
   buffer = CellBuffer();
 }
 

@@ -14,10 +14,12 @@ namespace kintu {
 
 using FarAddress = uint32_t;
 
-// The host defines these three. Reserve gives bytes for the rest of the
-// program, whatever they held (every user writes before it reads); false
-// when the host has no more.
+// The host defines these four. Reserve gives bytes whatever they held
+// (every user writes before it reads), kept until they are freed or the
+// program ends; false when the host has no more. Free takes an address
+// Reserve gave.
 bool ReserveFarMemory(uint32_t bytes, FarAddress* address);
+void FreeFarMemory(FarAddress address);
 void ReadFarMemory(FarAddress from, void* to, uint16_t count);
 void WriteFarMemory(FarAddress to, const void* from, uint16_t count);
 

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "base/format_number.h"
+#include "textscreen/windows.h"
 
 namespace kintu {
 namespace {
@@ -37,6 +38,7 @@ ShortString FatalErrorText(uint16_t error_number, const ShortString& place) {
 }
 
 void FatalError(uint16_t error_number, const ShortString& place) {
+  LeaveScreenAtBottom(true);
   WriteLine(FatalErrorText(error_number, place));
   EndProgram(static_cast<uint8_t>(error_number));
 }

@@ -41,6 +41,7 @@ struct WindowStack {
   size_t pool_limit = kPoolCells;
   CursorState cursor;
   WindowDefaults defaults;
+  bool leaving = false;  // output goes over the whole screen
 };
 
 constinit WindowStack g_stack;
@@ -310,8 +311,8 @@ void LineFeed(const Rect& r, uint8_t attribute, uint8_t* row) {
 }  // namespace
 
 void WriteToWindow(const uint8_t* text, size_t length) {
-  Rect r = CurrentInterior();
-  uint8_t attribute = CurrentAttribute();
+  Rect r = Stack().leaving ? WholeScreen() : CurrentInterior();
+  uint8_t attribute = Stack().leaving ? kPlainAttribute : CurrentAttribute();
   uint8_t row = Clamp(Stack().cursor.row, r.top, r.bottom);
   uint8_t column = Clamp(Stack().cursor.column, r.left, r.right);
   for (size_t i = 0; i < length; ++i) {
@@ -338,8 +339,19 @@ void WriteToWindow(const uint8_t* text, size_t length) {
   Stack().cursor.column = column;
 }
 
+void LeaveScreenAtBottom(bool blank_line) {
+  Stack().leaving = true;
+  // A message leaves no tail of the status line behind it.
+  if (blank_line) {
+    for (uint8_t c = 1; c <= kScreenColumns; ++c) TheScreen().At(kScreenRows, c) = {' ', kPlainAttribute};
+  }
+  MoveCursor(kScreenRows, 1);
+  SetCursorShape(CursorShape::kNormal);
+}
+
 void ResetWindowLayer() {
   WindowStack& stack = Stack();
+  stack.leaving = false;
   stack.count = 0;
   stack.pool_used = 0;
   stack.pool_limit = kPoolCells;

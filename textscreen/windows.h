@@ -83,4 +83,11 @@ void RestoreCursor(const CursorState& saved);
 // scrolls the interior up by one row.
 void WriteToWindow(const uint8_t* text, size_t length);
 
+// The end of the program without a choice: the cursor shown at column 1 of
+// the bottom row, where the command interpreter writes next, and standard
+// output from there on goes over the whole screen in plain colours, as DOS
+// would write it, instead of into the current window. blank_line clears the
+// row first, for a message.
+void LeaveScreenAtBottom(bool blank_line);
+
 }  // namespace kintu

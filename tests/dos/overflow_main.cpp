@@ -1,8 +1,13 @@
-// OVERFLOW.EXE: built as KINTU.EXE is, it runs its 16 KB stack 1 KB past its
-// end (into a pad of bss below it, so that nothing else is hit) and then
-// makes KINTU.EXE's check, which must end it with the message and exit code
-// 255 (DOSBox itself does not fault on the overflow).
+// OVERFLOW.EXE: built as KINTU.EXE is and with its host, it starts as KINTU
+// does (vectors, DOS's break state), begins a rebuild of T\OVER.CFG, then
+// runs its 16 KB stack 1 KB past its end (into a pad of bss below it, so
+// that nothing else is hit) and makes KINTU.EXE's check, which must end it
+// with the message and exit code 255 (DOSBox itself does not fault on the
+// overflow), the vectors and the break state given back and the temporary
+// file removed.
+#include "dos/dos_program.h"
 #include "dos/interrupts.h"
+#include "textscreen/dos_files.h"
 
 namespace {
 
@@ -24,6 +29,10 @@ __attribute__((noinline)) uint8_t Deeper(int depth) {
 extern "C" void KintuDosMain() {
   using namespace kintu::dos;
   if (!MemoryIntact()) Exit(1);  // whole before the overflow
+  StartDosProgram();
+  // A half-written temporary file, where the directory T exists.
+  kintu::OutputFile file;  // never destroyed: the program ends in the check
+  if (file.Create("T\\OVER.CFG") == 0) file.Write(reinterpret_cast<const uint8_t*>("half"), 4);
   g_pad[0] = 1;
   Deeper(kFrames);
   CheckMemory();

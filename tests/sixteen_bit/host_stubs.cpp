@@ -38,6 +38,7 @@ bool ReserveFarMemory(uint32_t bytes, FarAddress* address) {
   g_next_far_address += bytes;
   return true;
 }
+void FreeFarMemory(FarAddress) {}
 void ReadFarMemory(FarAddress, void* to, uint16_t count) {
   auto* bytes = static_cast<uint8_t*>(to);
   for (uint16_t i = 0; i < count; ++i) bytes[i] = 0;
