@@ -15,6 +15,7 @@ import os
 import socket
 import subprocess
 import sys
+import shutil
 import tempfile
 import threading
 import time
@@ -728,6 +729,9 @@ def boot(name, shell, cases, arguments, results):
     finally:
         if machine is not None:
             machine.close()
+        # KINTU_FREEDOS_KEEP=1 keeps the disk image and the screen dump for a look.
+        if not os.environ.get("KINTU_FREEDOS_KEEP"):
+            shutil.rmtree(work, ignore_errors=True)
 
 
 def main():
