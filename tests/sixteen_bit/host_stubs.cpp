@@ -6,10 +6,10 @@
 
 #include "menu_ui/command_line.h"
 #include "menu_ui/menu_loop.h"
-#include "textscreen/dos_files.h"
-#include "textscreen/dos_services.h"
-#include "textscreen/far_memory.h"
-#include "textscreen/program_end.h"
+#include "services/dos_files.h"
+#include "services/dos_services.h"
+#include "services/far_memory.h"
+#include "services/program_end.h"
 
 namespace kintu {
 
