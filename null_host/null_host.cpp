@@ -1,6 +1,8 @@
-// The host as the 16-bit size check links it: every service the core calls
-// answers "nothing there", and the C library calls the compiler emits are
-// plain loops. Only sizes are measured; this program is never run.
+// The null host: every service the core calls answers "nothing there", the
+// C library calls the compiler emits are plain loops, and the program's
+// entry runs the menu. It draws nothing and is never run; the 16-bit size
+// check links the core against it, and a new host can start from its list
+// of what a host defines.
 #include <cstddef>
 #include <cstdint>
 
