@@ -15,6 +15,9 @@ set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
 # Objects named NAME.o, as dos/kintu.ld names the one it places apart.
 set(CMAKE_USER_MAKE_RULES_OVERRIDE_CXX ${CMAKE_CURRENT_LIST_DIR}/Dos16Objects.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/Kintu16BitFlags.cmake)
+# These flags alone: a CXXFLAGS in the environment is meant for the build
+# machine's programs.
+set(ENV{CXXFLAGS} "")
 list(JOIN KINTU_16BIT_FLAGS " " kintu_flags)
 list(JOIN KINTU_DOS_PROGRAM_FLAGS " " kintu_program_flags)
 set(CMAKE_CXX_FLAGS_INIT "${kintu_flags} ${kintu_program_flags}")

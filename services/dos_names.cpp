@@ -1,7 +1,5 @@
 #include "services/dos_names.h"
 
-#include <cstdint>
-
 namespace kintu {
 namespace {
 
@@ -44,14 +42,6 @@ bool MatchesDosPattern(const char* pattern, size_t pattern_length, const char* n
   size_t name_ext = name_dot < name_length ? name_dot + 1 : name_length;
   return MatchPart(pattern, pattern_dot, name, name_dot) &&
          MatchPart(pattern + pattern_ext, pattern_length - pattern_ext, name + name_ext, name_length - name_ext);
-}
-
-int CompareNames(const char* a, const char* b) {
-  for (size_t i = 0;; ++i) {
-    uint8_t x = static_cast<uint8_t>(a[i]), y = static_cast<uint8_t>(b[i]);
-    if (x != y) return x < y ? -1 : 1;
-    if (x == 0) return 0;
-  }
 }
 
 }  // namespace kintu

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 namespace kintu {
 
@@ -22,6 +23,13 @@ bool MatchesDosPattern(const char* pattern, size_t pattern_length, const char* n
 
 // The order of the names a search gives: ascending by their bytes, taken
 // unsigned; a name before every longer name it begins. Both end in a zero.
-int CompareNames(const char* a, const char* b);
+// Inline: a DOS host sorts in a loop of its own, where a call would cost.
+inline int CompareNames(const char* a, const char* b) {
+  for (size_t i = 0;; ++i) {
+    uint8_t x = static_cast<uint8_t>(a[i]), y = static_cast<uint8_t>(b[i]);
+    if (x != y) return x < y ? -1 : 1;
+    if (x == 0) return 0;
+  }
+}
 
 }  // namespace kintu
