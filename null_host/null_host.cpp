@@ -31,7 +31,7 @@ DirectorySearch::~DirectorySearch() {}
 bool DirectorySearch::FindFirst(const ShortString&, uint8_t) { return false; }
 bool DirectorySearch::FindNext() { return false; }
 
-// A DOS host reserves far memory in blocks above the program; the stub
+// A DOS host reserves far memory in blocks above the program; this host
 // hands out addresses and keeps nothing.
 FarAddress g_next_far_address = 0;
 
