@@ -13,7 +13,7 @@
 #include "kintu_env/environment_image.h"
 #include "menu_model/master_environment.h"
 #include "posix/memory_image.h"
-#include "textscreen/real_mode_memory.h"
+#include "services/real_mode_memory.h"
 
 namespace kintu {
 namespace {

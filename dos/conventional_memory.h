@@ -16,7 +16,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "textscreen/real_mode_memory.h"
+#include "services/real_mode_memory.h"
 
 namespace kintu::dos {
 

@@ -1,9 +1,10 @@
 // The directory search of the DOS host: DOS's own wildcard search (4Eh, 4Fh)
 // collects every name, which are then handed out sorted by their bytes, as
 // on POSIX, so that both hosts give the same menu from the same files.
-#include "textscreen/dos_files.h"
+#include "services/dos_files.h"
 
 #include "dos/interrupts.h"
+#include "services/dos_names.h"
 
 namespace kintu {
 namespace {
@@ -57,15 +58,6 @@ bool Search(const char* pattern, uint16_t attributes, Collect collect, void* con
 
 uint16_t NameOffset(uint16_t index) { return static_cast<uint16_t>(index * kNameBytes); }
 
-int Compare(const char* a, const char* b) {
-  for (uint16_t i = 0; i < kNameBytes; ++i) {
-    uint8_t x = static_cast<uint8_t>(a[i]), y = static_cast<uint8_t>(b[i]);
-    if (x != y) return x < y ? -1 : 1;
-    if (x == 0) return 0;
-  }
-  return 0;
-}
-
 // Insertion sort in the far block: the lists are a directory's worth.
 void SortNames(const SearchState& state) {
   char moving[kNameBytes], other[kNameBytes];
@@ -74,7 +66,7 @@ void SortNames(const SearchState& state) {
     uint16_t j = i;
     for (; j > 0; --j) {
       dos::CopyFromFar(state.segment, NameOffset(j - 1), other, kNameBytes);
-      if (Compare(other, moving) <= 0) break;
+      if (CompareNames(other, moving) <= 0) break;
       dos::CopyToFar(state.segment, NameOffset(j), other, kNameBytes);
     }
     dos::CopyToFar(state.segment, NameOffset(j), moving, kNameBytes);

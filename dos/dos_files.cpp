@@ -1,10 +1,10 @@
 // Files and the directory search of the DOS host, with INT 21h. A shortcut
 // file is rebuilt in a temporary file of DOS's making (5Ah) beside it, which
 // replaces the old file (41h, 56h) only when it was written in full.
-#include "textscreen/dos_files.h"
+#include "services/dos_files.h"
 
 #include "dos/interrupts.h"
-#include "textscreen/program_end.h"
+#include "services/program_end.h"
 
 namespace kintu {
 namespace {

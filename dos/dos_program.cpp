@@ -5,10 +5,10 @@
 #include "dos/dos_clock.h"
 #include "dos/interrupts.h"
 #include "dos/video_display.h"
+#include "services/dos_files.h"
+#include "services/dos_services.h"
+#include "services/program_end.h"
 #include "textscreen/backend.h"
-#include "textscreen/dos_files.h"
-#include "textscreen/dos_services.h"
-#include "textscreen/program_end.h"
 #include "textscreen/windows.h"
 
 extern "C" {

@@ -1,6 +1,6 @@
 // The operating-system services of the DOS host: the command tail of the
 // PSP, the current directory and the largest free memory block.
-#include "textscreen/dos_services.h"
+#include "services/dos_services.h"
 
 #include "dos/interrupts.h"
 

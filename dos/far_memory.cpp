@@ -1,7 +1,7 @@
 // Far memory on DOS: blocks of conventional memory above the program, from
 // INT 21h function 48h, freed by DOS when the program ends. An address is
 // the linear address of a byte (segment * 16 + offset).
-#include "textscreen/far_memory.h"
+#include "services/far_memory.h"
 
 #include "dos/interrupts.h"
 

@@ -3,8 +3,8 @@
 #include "dos/dos_program.h"
 #include "menu_ui/command_line.h"
 #include "menu_ui/menu_loop.h"
-#include "textscreen/dos_services.h"
-#include "textscreen/program_end.h"
+#include "services/dos_services.h"
+#include "services/program_end.h"
 
 // Called by the start-up code (start.S); never returns.
 extern "C" void KintuDosMain() {

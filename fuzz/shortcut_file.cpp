@@ -6,8 +6,8 @@
 #include "fuzz/support/fuzz_support.h"
 #include "menu_model/menu_table.h"
 #include "menu_model/shortcut_file.h"
+#include "services/program_end.h"
 #include "tests/support/headless.h"
-#include "textscreen/program_end.h"
 
 using namespace kintu;
 

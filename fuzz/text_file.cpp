@@ -1,8 +1,8 @@
 // Text-file reading: lines, numbers and characters in any order over any
 // bytes. A line holds no line end and no Ctrl-Z, and every read makes progress.
 #include "fuzz/support/fuzz_support.h"
+#include "services/program_end.h"
 #include "tests/support/headless.h"
-#include "textscreen/program_end.h"
 
 using namespace kintu;
 

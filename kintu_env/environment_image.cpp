@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "textscreen/real_mode_memory.h"
+#include "services/real_mode_memory.h"
 
 namespace kintu {
 namespace {

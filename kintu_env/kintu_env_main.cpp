@@ -21,9 +21,9 @@
 #include "menu_ui/parameter_request.h"
 #include "posix/locale_text.h"
 #include "posix/memory_image.h"
-#include "textscreen/cp437.h"
-#include "textscreen/program_end.h"
-#include "textscreen/text_file.h"
+#include "services/cp437.h"
+#include "services/program_end.h"
+#include "services/text_file.h"
 
 extern char** environ;
 

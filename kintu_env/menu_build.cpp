@@ -7,7 +7,7 @@
 #include "kintu_env/menu_folder_prefix.h"
 #include "menu_model/menu_table.h"
 #include "menu_model/shortcut_file.h"
-#include "textscreen/program_end.h"
+#include "services/program_end.h"
 
 namespace kintu {
 

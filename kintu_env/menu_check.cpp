@@ -24,11 +24,11 @@
 #include "menu_ui/help_viewer.h"
 #include "menu_ui/parameter_request.h"
 #include "posix/host_file_name.h"
-#include "textscreen/cp437.h"
-#include "textscreen/dos_files.h"
-#include "textscreen/file_errors.h"
-#include "textscreen/program_end.h"
-#include "textscreen/text_file.h"
+#include "services/cp437.h"
+#include "services/dos_files.h"
+#include "services/file_errors.h"
+#include "services/program_end.h"
+#include "services/text_file.h"
 
 namespace kintu {
 

@@ -6,9 +6,9 @@
 
 #include "menu_ui/menu_loop.h"
 #include "posix/locale_text.h"
-#include "textscreen/dos_services.h"
-#include "textscreen/cp437.h"
-#include "textscreen/text_file.h"
+#include "services/cp437.h"
+#include "services/dos_services.h"
+#include "services/text_file.h"
 
 namespace kintu {
 

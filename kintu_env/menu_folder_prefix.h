@@ -7,7 +7,7 @@
 
 #include "base/short_string.h"
 #include "posix/locale_text.h"
-#include "textscreen/program_end.h"
+#include "services/program_end.h"
 
 namespace kintu {
 

@@ -1,8 +1,8 @@
 #include "menu_model/master_environment.h"
 
 #include "base/upper_case.h"
-#include "textscreen/real_mode_memory.h"
-#include "textscreen/text_file.h"
+#include "services/real_mode_memory.h"
+#include "services/text_file.h"
 
 namespace kintu {
 namespace {

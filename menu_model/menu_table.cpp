@@ -6,10 +6,10 @@
 #include "base/format_number.h"
 #include "base/parse_number.h"
 #include "base/upper_case.h"
-#include "textscreen/dos_files.h"
-#include "textscreen/file_errors.h"
-#include "textscreen/program_end.h"
-#include "textscreen/text_file.h"
+#include "services/dos_files.h"
+#include "services/file_errors.h"
+#include "services/program_end.h"
+#include "services/text_file.h"
 
 namespace kintu {
 namespace {

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "base/short_string.h"
-#include "textscreen/far_memory.h"
+#include "services/far_memory.h"
 
 namespace kintu {
 

@@ -3,8 +3,8 @@
 #include <cstdint>
 
 #include "base/parse_number.h"
-#include "textscreen/dos_services.h"
-#include "textscreen/program_end.h"
+#include "services/dos_services.h"
+#include "services/program_end.h"
 
 namespace kintu {
 

@@ -4,12 +4,12 @@
 #include "menu_model/master_environment.h"
 #include "menu_model/menu_table.h"
 #include "menu_ui/palette.h"
+#include "services/dos_services.h"
+#include "services/program_end.h"
 #include "textscreen/clock.h"
-#include "textscreen/dos_services.h"
 #include "textscreen/glyphs.h"
 #include "textscreen/keyboard.h"
 #include "textscreen/mouse.h"
-#include "textscreen/program_end.h"
 #include "textscreen/windows.h"
 
 namespace kintu {

@@ -7,7 +7,7 @@
 
 #include "base/short_string.h"
 #include "menu_model/master_environment.h"
-#include "textscreen/text_file.h"
+#include "services/text_file.h"
 
 namespace kintu {
 

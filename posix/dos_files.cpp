@@ -1,4 +1,4 @@
-#include "textscreen/dos_files.h"
+#include "services/dos_files.h"
 
 #include <dirent.h>
 #include <errno.h>
@@ -16,21 +16,19 @@
 #include <utility>
 #include <vector>
 
-#include "posix/locale_text.h"
 #include "posix/host_file_name.h"
-#include "textscreen/cp437.h"
-#include "textscreen/program_end.h"
-#include "textscreen/text_file.h"
+#include "posix/locale_text.h"
+#include "services/cp437.h"
+#include "services/dos_names.h"
+#include "services/program_end.h"
+#include "services/text_file.h"
 
 namespace kintu {
 namespace {
 
-// File names compare and search in ASCII upper case: bytes above 7Fh are
-// taken as they are, since on disk they are usually parts of UTF-8 names.
-char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
-
+// File names compare and search in ASCII upper case, as DOS names do.
 std::string UpperName(std::string name) {
-  for (char& c : name) c = Upper(c);
+  for (char& c : name) c = UpperNameChar(c);
   return name;
 }
 
@@ -95,6 +93,12 @@ struct SearchMemo {
 };
 SearchMemo g_memo;
 
+// The order of a search's names, the upper-case form first.
+bool NameBefore(const std::pair<std::string, std::string>& a, const std::pair<std::string, std::string>& b) {
+  int order = CompareNames(a.first.c_str(), b.first.c_str());
+  return order != 0 ? order < 0 : CompareNames(a.second.c_str(), b.second.c_str()) < 0;
+}
+
 bool SameDirectoryState(const struct stat& info, const SearchMemo& memo) {
   return info.st_dev == memo.device && info.st_ino == memo.inode &&
          info.st_mtim.tv_sec == memo.modified.tv_sec && info.st_mtim.tv_nsec == memo.modified.tv_nsec;
@@ -104,7 +108,8 @@ bool FindInMemo(const std::string& directory, const std::string& upper, std::str
   if (g_memo.names.empty() || directory != g_memo.directory) return false;
   struct stat info;
   if (stat(DirectoryArgument(directory), &info) != 0 || !SameDirectoryState(info, g_memo)) return false;
-  auto it = std::lower_bound(g_memo.names.begin(), g_memo.names.end(), std::make_pair(upper, std::string()));
+  auto it = std::lower_bound(g_memo.names.begin(), g_memo.names.end(), std::make_pair(upper, std::string()),
+                             NameBefore);
   if (it == g_memo.names.end() || it->first != upper || !Exists(Join(directory, it->second))) return false;
   *found = it->second;
   return true;
@@ -126,7 +131,7 @@ bool FindEntry(const std::string& directory, const std::string& name, std::strin
   bool any = false;
   while (struct dirent* entry = readdir(dir)) {
     const char* candidate = entry->d_name;
-    if (std::strlen(candidate) != name.size() || UpperName(candidate) != upper) continue;
+    if (!SameNameIgnoringCase(candidate, std::strlen(candidate), name.data(), name.size())) continue;
     if (!any || std::strcmp(candidate, found->c_str()) < 0) *found = candidate;
     any = true;
   }
@@ -502,31 +507,6 @@ void OutputFile::Abandon() {
 
 namespace {
 
-// DOS wildcards within one part of a name: "?" is any one character, or
-// nothing once the name part has ended; "*" is the rest of the part.
-bool MatchPart(const std::string& pattern, const std::string& name) {
-  size_t at = 0;
-  for (char p : pattern) {
-    if (p == '*') return true;
-    if (p == '?') {
-      if (at < name.size()) ++at;
-      continue;
-    }
-    if (at >= name.size() || Upper(p) != Upper(name[at])) return false;
-    ++at;
-  }
-  return at == name.size();
-}
-
-// Name and extension split at the first dot, as in an 8.3 name.
-bool MatchName(const std::string& pattern, const std::string& name) {
-  size_t pattern_dot = pattern.find('.');
-  size_t name_dot = name.find('.');
-  std::string pattern_ext = pattern_dot == std::string::npos ? "" : pattern.substr(pattern_dot + 1);
-  std::string name_ext = name_dot == std::string::npos ? "" : name.substr(name_dot + 1);
-  return MatchPart(pattern.substr(0, pattern_dot), name.substr(0, name_dot)) && MatchPart(pattern_ext, name_ext);
-}
-
 constexpr uint8_t kHiddenAttribute = 0x02;
 constexpr uint8_t kDirectoryAttribute = 0x10;
 
@@ -571,12 +551,14 @@ bool DirectorySearch::FindFirst(const ShortString& pattern, uint8_t attributes) 
   memo.modified = info.st_mtim;
   while (struct dirent* entry = readdir(dir)) {
     std::string name = entry->d_name;
-    if (name == "." || name == ".." || !MatchName(name_pattern, name)) continue;
+    if (name == "." || name == ".." || !MatchesDosPattern(name_pattern.data(), name_pattern.size(), name.data(), name.size())) {
+      continue;
+    }
     if (!AdmittedBy(attributes, dirfd(dir), *entry)) continue;
     memo.names.emplace_back(UpperName(name), std::move(name));
   }
   closedir(dir);
-  std::sort(memo.names.begin(), memo.names.end());
+  std::sort(memo.names.begin(), memo.names.end(), NameBefore);
   auto* matches = new SearchMatches;
   for (const auto& [upper, on_disk] : memo.names) matches->names.push_back(upper);
   state_ = matches;

@@ -1,7 +1,7 @@
 // Far memory on POSIX: one anonymous mapping, reserved at the first request
 // and handed out from its start. Its pages stay untouched (and cost nothing)
 // until the core writes them; addresses are offsets into it.
-#include "textscreen/far_memory.h"
+#include "services/far_memory.h"
 
 #include <sys/mman.h>
 

@@ -9,8 +9,8 @@
 #include "posix/memory_image.h"
 #include "posix/posix_program.h"
 #include "posix/standard_output.h"
-#include "textscreen/dos_services.h"
-#include "textscreen/program_end.h"
+#include "services/dos_services.h"
+#include "services/program_end.h"
 
 namespace {
 

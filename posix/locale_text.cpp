@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "textscreen/cp437.h"
+#include "services/cp437.h"
 
 namespace kintu {
 namespace {

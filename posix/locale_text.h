@@ -14,7 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "textscreen/text_file.h"
+#include "services/text_file.h"
 
 namespace kintu {
 

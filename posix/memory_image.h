@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "textscreen/real_mode_memory.h"
+#include "services/real_mode_memory.h"
 
 namespace kintu {
 

@@ -22,11 +22,11 @@
 #include "posix/terminal_note.h"
 #include "posix/terminal_output.h"
 #include "posix/terminal_profile.h"
+#include "services/cp437.h"
+#include "services/dos_files.h"
+#include "services/program_end.h"
+#include "services/text_file.h"
 #include "textscreen/backend.h"
-#include "textscreen/cp437.h"
-#include "textscreen/dos_files.h"
-#include "textscreen/program_end.h"
-#include "textscreen/text_file.h"
 #include "textscreen/windows.h"
 
 namespace kintu {

@@ -2,7 +2,7 @@
 // output with POSIX line ends, and the end is a plain exit with the code.
 #pragma once
 
-#include "textscreen/program_end.h"
+#include "services/program_end.h"
 
 namespace kintu {
 

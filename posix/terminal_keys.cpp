@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "textscreen/cp437.h"
+#include "services/cp437.h"
 #include "textscreen/key_codes.h"
 
 namespace kintu {

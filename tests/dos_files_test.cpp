@@ -1,4 +1,4 @@
-#include "textscreen/dos_files.h"
+#include "services/dos_files.h"
 
 #include <dirent.h>
 #include <signal.h>

@@ -1,4 +1,4 @@
-#include "textscreen/dos_services.h"
+#include "services/dos_services.h"
 
 #include <unistd.h>
 

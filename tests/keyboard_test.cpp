@@ -4,10 +4,10 @@
 
 #include <vector>
 
+#include "services/program_end.h"
 #include "tests/support/headless.h"
 #include "textscreen/key_codes.h"
 #include "textscreen/mouse.h"
-#include "textscreen/program_end.h"
 
 namespace kintu {
 namespace {

@@ -5,12 +5,12 @@
 #include <string>
 
 #include "menu_model/menu_table.h"
+#include "services/cp437.h"
+#include "services/dos_services.h"
 #include "tests/support/golden.h"
 #include "tests/support/headless.h"
 #include "tests/support/program_state.h"
 #include "tests/support/short_text.h"
-#include "textscreen/cp437.h"
-#include "textscreen/dos_services.h"
 #include "textscreen/key_codes.h"
 #include "textscreen/keyboard.h"
 #include "textscreen/mouse.h"

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "menu_model/menu_table.h"
+#include "services/program_end.h"
 #include "tests/support/program_state.h"
 #include "tests/support/short_text.h"
 #include "tests/support/temp_dir.h"
-#include "textscreen/program_end.h"
 
 namespace kintu {
 namespace {

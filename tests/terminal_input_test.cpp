@@ -14,14 +14,14 @@
 #include <thread>
 #include <vector>
 
-#include "textscreen/program_end.h"
-#include "textscreen/key_codes.h"
-#include "textscreen/keyboard.h"
-#include "textscreen/mouse.h"
 #include "posix/posix_program.h"
 #include "posix/system_clock.h"
 #include "posix/terminal_profile.h"
+#include "services/program_end.h"
 #include "tests/support/pty_session.h"
+#include "textscreen/key_codes.h"
+#include "textscreen/keyboard.h"
+#include "textscreen/mouse.h"
 
 namespace kintu {
 namespace {

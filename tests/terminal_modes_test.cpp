@@ -13,12 +13,12 @@
 #include <cstring>
 #include <string>
 
+#include "services/program_end.h"
 #include "tests/support/pty_session.h"
 #include "textscreen/backend.h"
 #include "textscreen/key_codes.h"
 #include "textscreen/keyboard.h"
 #include "textscreen/mouse.h"
-#include "textscreen/program_end.h"
 #include "textscreen/windows.h"
 
 namespace kintu {

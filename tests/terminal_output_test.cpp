@@ -17,9 +17,9 @@
 #include <string>
 
 #include "posix/terminal_profile.h"
+#include "services/cp437.h"
 #include "tests/support/pty_session.h"
 #include "tests/support/temp_dir.h"
-#include "textscreen/cp437.h"
 
 namespace kintu {
 namespace {

@@ -12,11 +12,11 @@
 #include "menu_model/master_environment.h"
 #include "posix/locale_text.h"
 #include "posix/memory_image.h"
+#include "services/cp437.h"
+#include "services/dos_files.h"
+#include "services/text_file.h"
 #include "tests/support/short_text.h"
 #include "tests/support/temp_dir.h"
-#include "textscreen/cp437.h"
-#include "textscreen/dos_files.h"
-#include "textscreen/text_file.h"
 
 namespace kintu {
 namespace {

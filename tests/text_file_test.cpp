@@ -1,4 +1,4 @@
-#include "textscreen/text_file.h"
+#include "services/text_file.h"
 
 #include <gtest/gtest.h>
 

@@ -4,10 +4,10 @@
 
 #include <string>
 
+#include "services/program_end.h"
 #include "tests/support/golden.h"
 #include "tests/support/headless.h"
 #include "textscreen/cell_buffer.h"
-#include "textscreen/program_end.h"
 
 namespace kintu {
 namespace {

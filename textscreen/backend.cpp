@@ -1,5 +1,6 @@
 #include "textscreen/backend.h"
 
+#include "services/program_end.h"
 #include "textscreen/layer_state.h"
 #include "textscreen/mouse.h"
 #include "textscreen/windows.h"
@@ -18,6 +19,7 @@ void InstallBackends(const Backends& backends) {
   ResetCellBuffers();
   ResetKeyboardLayer();
   ResetMouseLayer(backends.input != nullptr && backends.input->MousePresent());
+  InstallScreenLeaving(LeaveScreenAtBottom);
 }
 
 const Backends& InstalledBackends() { return g_backends; }

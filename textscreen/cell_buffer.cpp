@@ -1,6 +1,6 @@
 #include "textscreen/cell_buffer.h"
 
-#include "textscreen/far_memory.h"
+#include "services/far_memory.h"
 #include "textscreen/layer_state.h"
 #include "textscreen/windows.h"
 

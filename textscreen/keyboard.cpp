@@ -2,11 +2,11 @@
 
 #include <cstddef>
 
+#include "services/program_end.h"
 #include "textscreen/backend.h"
 #include "textscreen/clock.h"
 #include "textscreen/key_codes.h"
 #include "textscreen/layer_state.h"
-#include "textscreen/program_end.h"
 
 namespace kintu {
 namespace {

@@ -1,7 +1,7 @@
 #include "textscreen/windows.h"
 
 #include "base/min_max.h"
-#include "textscreen/far_memory.h"
+#include "services/far_memory.h"
 #include "textscreen/glyphs.h"
 #include "textscreen/layer_state.h"
 

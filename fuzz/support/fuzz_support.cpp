@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "services/program_end.h"
 #include "tests/support/headless.h"
-#include "textscreen/program_end.h"
 
 namespace kintu::fuzzing {
 namespace {

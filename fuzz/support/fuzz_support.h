@@ -9,7 +9,7 @@
 #include <string>
 
 #include "base/short_string.h"
-#include "textscreen/text_file.h"
+#include "services/text_file.h"
 
 namespace kintu::fuzzing {
 

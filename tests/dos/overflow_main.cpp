@@ -7,7 +7,7 @@
 // file removed.
 #include "dos/dos_program.h"
 #include "dos/interrupts.h"
-#include "textscreen/dos_files.h"
+#include "services/dos_files.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 
 #include <chrono>
 
+#include "services/program_end.h"
+#include "services/real_mode_memory.h"
 #include "textscreen/key_codes.h"
-#include "textscreen/program_end.h"
-#include "textscreen/real_mode_memory.h"
 #include "textscreen/windows.h"
 
 namespace kintu {

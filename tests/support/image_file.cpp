@@ -2,7 +2,7 @@
 
 #include "menu_model/master_environment.h"
 #include "posix/memory_image.h"
-#include "textscreen/real_mode_memory.h"
+#include "services/real_mode_memory.h"
 
 namespace kintu::testing {
 

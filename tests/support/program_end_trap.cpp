@@ -1,6 +1,6 @@
 #include "tests/support/program_end_trap.h"
 
-#include "textscreen/program_end.h"
+#include "services/program_end.h"
 
 namespace kintu::testing {
 namespace {

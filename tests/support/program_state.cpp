@@ -2,9 +2,9 @@
 
 #include "menu_model/menu_table.h"
 #include "menu_ui/menu_loop.h"
+#include "services/real_mode_memory.h"
 #include "textscreen/backend.h"
 #include "textscreen/cell_buffer.h"
-#include "textscreen/real_mode_memory.h"
 #include "textscreen/windows.h"
 #include "widgets/line_editor.h"
 #include "widgets/pick_list.h"

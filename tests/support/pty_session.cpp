@@ -16,7 +16,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "textscreen/cp437.h"
+#include "services/cp437.h"
 
 extern char** environ;
 

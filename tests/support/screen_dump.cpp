@@ -2,7 +2,7 @@
 
 #include <sstream>
 
-#include "textscreen/cp437.h"
+#include "services/cp437.h"
 
 namespace kintu {
 namespace {

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "base/short_string.h"
-#include "textscreen/dos_files.h"
+#include "services/dos_files.h"
 
 namespace kintu {
 

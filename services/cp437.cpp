@@ -1,4 +1,4 @@
-#include "textscreen/cp437.h"
+#include "services/cp437.h"
 
 namespace kintu {
 namespace {

@@ -1,10 +1,10 @@
-#include "textscreen/text_file.h"
+#include "services/text_file.h"
 
 #include <cstring>
 
 #include "base/format_number.h"
 #include "base/parse_number.h"
-#include "textscreen/program_end.h"
+#include "services/program_end.h"
 
 namespace kintu {
 namespace {

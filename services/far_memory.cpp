@@ -1,6 +1,6 @@
-#include "textscreen/far_memory.h"
+#include "services/far_memory.h"
 
-#include "textscreen/program_end.h"
+#include "services/program_end.h"
 
 namespace kintu {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "base/short_string.h"
-#include "textscreen/text_file.h"
+#include "services/text_file.h"
 
 namespace kintu {
 

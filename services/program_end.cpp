@@ -1,18 +1,20 @@
-#include "textscreen/program_end.h"
+#include "services/program_end.h"
 
 #include <cstdlib>
 
 #include "base/format_number.h"
-#include "textscreen/windows.h"
 
 namespace kintu {
 namespace {
 
 ProgramEndHooks g_hooks;
+void (*g_leave_screen)(bool blank_line) = nullptr;
 
 }  // namespace
 
 void InstallProgramEndHooks(const ProgramEndHooks& hooks) { g_hooks = hooks; }
+
+void InstallScreenLeaving(void (*leave_screen)(bool blank_line)) { g_leave_screen = leave_screen; }
 
 void WriteText(const ShortString& text) {
   if (g_hooks.write_text != nullptr) g_hooks.write_text(g_hooks.context, text.Data(), text.Length());
@@ -38,7 +40,7 @@ ShortString FatalErrorText(uint16_t error_number, const ShortString& place) {
 }
 
 void FatalError(uint16_t error_number, const ShortString& place) {
-  LeaveScreenAtBottom(true);
+  if (g_leave_screen != nullptr) g_leave_screen(true);
   WriteLine(FatalErrorText(error_number, place));
   EndProgram(static_cast<uint8_t>(error_number));
 }

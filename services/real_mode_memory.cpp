@@ -1,4 +1,4 @@
-#include "textscreen/real_mode_memory.h"
+#include "services/real_mode_memory.h"
 
 namespace kintu {
 namespace {

@@ -1,6 +1,6 @@
-#include "textscreen/file_errors.h"
+#include "services/file_errors.h"
 
-#include "textscreen/program_end.h"
+#include "services/program_end.h"
 
 namespace kintu {
 

@@ -1,15 +1,17 @@
-// The host as the 16-bit size check links it: every service the core calls
-// answers "nothing there", and the C library calls the compiler emits are
-// plain loops. Only sizes are measured; this program is never run.
+// The null host: every service the core calls answers "nothing there", the
+// C library calls the compiler emits are plain loops, and the program's
+// entry runs the menu. It draws nothing and is never run; the 16-bit size
+// check links the core against it, and a new host can start from its list
+// of what a host defines.
 #include <cstddef>
 #include <cstdint>
 
 #include "menu_ui/command_line.h"
 #include "menu_ui/menu_loop.h"
-#include "textscreen/dos_files.h"
-#include "textscreen/dos_services.h"
-#include "textscreen/far_memory.h"
-#include "textscreen/program_end.h"
+#include "services/dos_files.h"
+#include "services/dos_services.h"
+#include "services/far_memory.h"
+#include "services/program_end.h"
 
 namespace kintu {
 
@@ -29,7 +31,7 @@ DirectorySearch::~DirectorySearch() {}
 bool DirectorySearch::FindFirst(const ShortString&, uint8_t) { return false; }
 bool DirectorySearch::FindNext() { return false; }
 
-// A DOS host reserves far memory in blocks above the program; the stub
+// A DOS host reserves far memory in blocks above the program; this host
 // hands out addresses and keeps nothing.
 FarAddress g_next_far_address = 0;
 

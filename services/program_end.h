@@ -20,6 +20,9 @@ struct ProgramEndHooks {
 };
 
 void InstallProgramEndHooks(const ProgramEndHooks& hooks);
+// The screen's part in a fatal error: once the screen layer is installed it
+// leaves the screen at its bottom line (cleared) before the message.
+void InstallScreenLeaving(void (*leave_screen)(bool blank_line));
 
 void WriteText(const ShortString& text);
 // The text followed by a line end.
