@@ -329,19 +329,14 @@ TEST(InstallTest, DebianPackageHoldsEverythingRunsAndPassesLintian) {
   EXPECT_EQ(report.find("E: "), std::string::npos) << report;
   EXPECT_EQ(report.find("W: "), std::string::npos) << report;
 
-  // The source package beside it: no errors. Its one warning is the
-  // copyright file's stanza for the FreeDOS test files, which the source
-  // package leaves out (debian/source/options).
+  // The source package beside it: neither errors nor warnings.
   const std::string dsc = std::filesystem::path(deb).parent_path().string() + "/kintu_" KINTU_PACKAGE_VERSION ".dsc";
   ASSERT_TRUE(std::filesystem::exists(dsc)) << dsc;
-  int source_lintian = RunShell("lintian --pedantic -I --fail-on error " + Quoted(dsc) + " 2>&1", &report);
+  int source_lintian = RunShell("lintian --pedantic -I --fail-on error,warning " + Quoted(dsc) + " 2>&1", &report);
   std::printf("lintian, source:\n%s", report.c_str());
   EXPECT_EQ(source_lintian, 0) << report;
-  std::istringstream lines(report);
-  for (std::string line; std::getline(lines, line);) {
-    if (line.rfind("W: ", 0) != 0) continue;
-    EXPECT_NE(line.find("superfluous-file-pattern tests/dos/freedos/"), std::string::npos) << line;
-  }
+  EXPECT_EQ(report.find("E: "), std::string::npos) << report;
+  EXPECT_EQ(report.find("W: "), std::string::npos) << report;
 }
 
 #ifdef KINTU_DOS_ARCHIVE
