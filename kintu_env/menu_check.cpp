@@ -138,6 +138,14 @@ class RawLines {
     SetTextDecoder(nullptr);
     return taken;
   }
+  // Menu text quoted for a finding, in the locale's character set (the
+  // decoder is off while lines are read, which would pass its bytes on).
+  std::string ShownQuoted(const ShortString& text) const {
+    SetTextDecoder(step_, context_);
+    std::string shown = Quoted(text);
+    SetTextDecoder(nullptr);
+    return shown;
+  }
 
  private:
   struct DecoderOff {
@@ -287,7 +295,7 @@ void ReadBatchFile(Checker& checker, MenuFile& menu_file) {
       reported.items[++reported.count].name = name;
       if (IsVariableName(name)) continue;
       Report(checker, menu_file.name, lines.Number(),
-             "the parameter dialogue asks for a parameter named " + Quoted(name) +
+             "the parameter dialogue asks for a parameter named " + lines.ShownQuoted(name) +
                  " here: each pair of % on a line is a placeholder");
     }
   }
