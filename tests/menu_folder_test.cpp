@@ -259,6 +259,37 @@ TEST(MenuFolderCheckTest, NamesParametersInTheLocalesCharacterSet) {
   }
 }
 
+// A character without a code page 437 glyph is found as the menu reads the
+// text in the locale: UTF-8, Latin-1 (where the UTF-8 bytes of a tick are
+// three Latin-1 characters, the second a control without a glyph), and the
+// C locale, whose every byte shows as a glyph.
+TEST(MenuFolderCheckTest, FindsMissingGlyphsAsTheLocaleReadsText) {
+  const std::string latin1 =
+      std::string(testing::kLatin1Locale) + " LOCPATH=" + Quoted(testing::Latin1LocalePath());
+  const std::string tick = "REM Ticks_\xe2\x9c\x93 Done\r\n";
+  const std::string quarters = "REM Three \xbe of_it\r\n";
+  struct Case {
+    std::string locale;
+    std::string title_line;
+    std::string finding;  // without "MAIN01.BAT:1: ", empty for none
+  } cases[] = {
+      {"C.UTF-8", tick, "U+2713 has no code page 437 glyph that text can show: the menu shows it as '?'"},
+      {"C.UTF-8", quarters, ""},
+      {"C", tick, ""},
+      {"C", quarters, ""},
+      {latin1, quarters, "\"\xbe\" has no code page 437 glyph that text can show: the menu shows it as '?'"},
+      {latin1, tick, "\"\x9c\" has no code page 437 glyph that text can show: the menu shows it as '?'"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.locale + " " + c.title_line);
+    testing::TempDir dir;
+    dir.Write("MAIN01.BAT", c.title_line);
+    Result result = Tool(dir, dir.path(), "check MAIN", c.locale);
+    EXPECT_EQ(result.out, c.finding.empty() ? "" : "MAIN01.BAT:1: " + c.finding + "\n");
+    EXPECT_EQ(result.status, c.finding.empty() ? 0 : 1) << result.err;
+  }
+}
+
 TEST(MenuFolderCheckTest, FilesPastTheFortyNinthAreLeftOut) {
   testing::TempDir dir;
   for (int number = 1; number <= 51; ++number) {
