@@ -47,8 +47,9 @@ const char kCheckHelp[] =
     "  - a SUBMENU or ESCAPE target that names no menu, or no entry of it;\n"
     "  - a pair of % that the parameter dialogue takes for a placeholder whose\n"
     "    name is no variable name (printf '%s %s' asks for a parameter 's ');\n"
-    "  - UTF-8 text the menu shows (titles, details, help, the shortcut file)\n"
-    "    with a character that has no code page 437 glyph: it shows as '?';\n"
+    "  - text the menu shows (titles, details, help, the shortcut file) with a\n"
+    "    character that has no code page 437 glyph: it shows as '?' (the text\n"
+    "    read in the locale's character set; in the C locale every byte is one);\n"
     "  - a malformed number in a shortcut file, which stops the menu.\n"
     "The menu's own code reads the files. Targets are looked up as the menu looks\n"
     "them up, from the current directory: run check where the menu runs. Example:\n"
@@ -116,6 +117,47 @@ void ReportFatal(Checker& checker, const ShortString& file, const FatalStop& sto
   Report(checker, file, FatalLine(stop.message), "the menu stops here: \"" + stop.message + "\"");
 }
 
+// The first character of a line that code page 437 cannot show, and what
+// the menu shows instead ('?' or a transliteration), as the menu reads the
+// line with the locale's decoder step: in UTF-8 as U+XXXX; in another
+// character set the character itself, as the file spells it; empty when
+// there is none, in the C locale (its bytes are code page 437 glyphs), and
+// for a line that is no UTF-8 (the menu then shows its bytes as code page
+// 437 glyphs). A character of several bytes, or of a byte from 80h up, that
+// gives a byte below 80h has no glyph of its own.
+std::string MissingGlyph(const ShortString& line, TextDecodeStep step, const void* context) {
+  if (step == nullptr) return "";
+  const bool utf8 = step == DecodeUtf8Step;
+  uint32_t state = 0;
+  size_t start = 0;
+  std::string missing;
+  for (size_t i = 0; i < line.Length(); ++i) {
+    if (state == 0) start = i;
+    int16_t got = step(context, &state, line[i]);
+    if (got == kTextInvalid) {
+      if (utf8) return "";
+      state = 0;
+      continue;
+    }
+    if (got < 0 || got >= 0x80 || !missing.empty()) continue;
+    if (utf8 && i > start) {
+      // The code point of the bytes start..i.
+      uint32_t code = line[start] & (i - start == 1 ? 0x1Fu : i - start == 2 ? 0x0Fu : 0x07u);
+      for (size_t j = start + 1; j <= i; ++j) code = code << 6 | (line[j] & 0x3Fu);
+      char text[16];
+      std::snprintf(text, sizeof text, "U+%04X '%c'", static_cast<unsigned>(code), static_cast<char>(got));
+      missing = text;
+    } else if (!utf8 && (i > start || line[i] >= 0x80)) {
+      missing = "\"";
+      for (size_t j = start; j <= i; ++j) missing += static_cast<char>(line[j]);
+      missing += "\" '";
+      missing += static_cast<char>(got);
+      missing += "'";
+    }
+  }
+  return state == 0 ? missing : "";
+}
+
 // The raw lines of a file as the menu splits them, and their number.
 class RawLines {
  public:
@@ -138,6 +180,17 @@ class RawLines {
     SetTextDecoder(nullptr);
     return taken;
   }
+  // The first character of the line that the menu, reading it in this
+  // locale, cannot show (see MissingGlyph).
+  std::string Missing(const ShortString& line) const { return MissingGlyph(line, step_, context_); }
+  // Menu text quoted for a finding, in the locale's character set (the
+  // decoder is off while lines are read, which would pass its bytes on).
+  std::string ShownQuoted(const ShortString& text) const {
+    SetTextDecoder(step_, context_);
+    std::string shown = Quoted(text);
+    SetTextDecoder(nullptr);
+    return shown;
+  }
 
  private:
   struct DecoderOff {
@@ -150,34 +203,9 @@ class RawLines {
   uint32_t number_ = 0;
 };
 
-// The first character of a UTF-8 line that code page 437 cannot show, as
-// U+XXXX and what the menu shows instead ('?' or a transliteration); empty
-// when there is none or the line is no UTF-8 (the menu then shows its bytes
-// as code page 437 glyphs). A character of several bytes that gives a byte
-// below 80h has no glyph of its own.
-std::string MissingGlyph(const ShortString& line) {
-  uint32_t state = 0;
-  size_t start = 0;
-  std::string missing;
-  for (size_t i = 0; i < line.Length(); ++i) {
-    if (state == 0) start = i;
-    int16_t got = DecodeUtf8Step(nullptr, &state, line[i]);
-    if (got == kUtf8Invalid) return "";
-    if (got >= 0 && got < 0x80 && i > start && missing.empty()) {
-      // The code point of the bytes start..i.
-      uint32_t code = line[start] & (i - start == 1 ? 0x1Fu : i - start == 2 ? 0x0Fu : 0x07u);
-      for (size_t j = start + 1; j <= i; ++j) code = code << 6 | (line[j] & 0x3Fu);
-      char text[16];
-      std::snprintf(text, sizeof text, "U+%04X '%c'", static_cast<unsigned>(code), static_cast<char>(got));
-      missing = text;
-    }
-  }
-  return state == 0 ? missing : "";
-}
-
-void CheckGlyphs(Checker& checker, const ShortString& file, uint32_t line_number,
+void CheckGlyphs(Checker& checker, const ShortString& file, uint32_t line_number, const RawLines& lines,
                  const ShortString& line) {
-  std::string missing = MissingGlyph(line);
+  std::string missing = lines.Missing(line);
   if (!missing.empty()) {
     Report(checker, file, line_number,
            missing.substr(0, missing.find(' ')) +
@@ -275,10 +303,10 @@ void ReadBatchFile(Checker& checker, MenuFile& menu_file) {
         menu_file.target_line = lines.Number();
         menu_file.target_keyword = taken.StartsWith("REM[ESCAPE") ? "ESCAPE" : "SUBMENU";
       }
-      CheckGlyphs(checker, menu_file.name, lines.Number(), raw);
+      CheckGlyphs(checker, menu_file.name, lines.Number(), lines, raw);
     } else {
       ShortString help = line;
-      if (IsHelpLine(help)) CheckGlyphs(checker, menu_file.name, lines.Number(), raw);
+      if (IsHelpLine(help)) CheckGlyphs(checker, menu_file.name, lines.Number(), lines, raw);
     }
     ParameterList found = LineParameters(line);
     for (uint8_t i = 1; i <= found.count; ++i) {
@@ -287,7 +315,7 @@ void ReadBatchFile(Checker& checker, MenuFile& menu_file) {
       reported.items[++reported.count].name = name;
       if (IsVariableName(name)) continue;
       Report(checker, menu_file.name, lines.Number(),
-             "the parameter dialogue asks for a parameter named " + Quoted(name) +
+             "the parameter dialogue asks for a parameter named " + lines.ShownQuoted(name) +
                  " here: each pair of % on a line is a placeholder");
     }
   }
@@ -430,7 +458,7 @@ void CheckShortcutFile(Checker& checker, const std::vector<MenuFile>& files) {
     if (!file.Open(name)) return;
     RawLines lines(file, name);
     ShortString raw;
-    while (lines.Next(&raw)) CheckGlyphs(checker, name, lines.Number(), raw);
+    while (lines.Next(&raw)) CheckGlyphs(checker, name, lines.Number(), lines, raw);
   }
   // The newest batch file that changed after the shortcut file was written.
   struct timespec shortcut_time, newest = {};

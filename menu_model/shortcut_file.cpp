@@ -7,6 +7,7 @@
 #include "base/parse_number.h"
 #include "base/upper_case.h"
 #include "menu_model/menu_table.h"
+#include "services/cp437.h"
 #include "services/dos_files.h"
 #include "services/file_errors.h"
 #include "services/program_end.h"
@@ -64,6 +65,24 @@ void ReadEntry(TextReader& reader, MenuEntry& entry) {
   entry.EscapeFlag = FlagSet(line);
   if (entry.EscapeFlag) ReadTarget(line, entry);
 }
+
+// The file holds the menu's own code page 437 text. Only the UTF-8 decoder
+// can tell a line of other text from it (a line that is no UTF-8 stays code
+// page 437); another character set's decoder would take each byte for one of
+// its own characters, so with one of those the file is read as it is.
+class ShortcutFileText {
+ public:
+  ShortcutFileText() : step_(TheTextDecoder()), context_(TheTextDecoderContext()) {
+    if (step_ != DecodeUtf8Step) SetTextDecoder(nullptr);
+  }
+  ~ShortcutFileText() { SetTextDecoder(step_, context_); }
+  ShortcutFileText(const ShortcutFileText&) = delete;
+  ShortcutFileText& operator=(const ShortcutFileText&) = delete;
+
+ private:
+  TextDecodeStep step_;
+  const void* context_;
+};
 
 // Entries beyond the table's room are read and dropped, so that a malformed
 // number among them is still found; past the end of the file they give nothing.
@@ -152,6 +171,7 @@ void ReadShortcutTitles(MenuTable& table, const ShortString& menu_prefix) {
   // One that another user may have planted is passed over: the menu is
   // scanned from its batch files instead.
   if (!file.Open(name) || file.PlantedByOther()) return;
+  ShortcutFileText text;
   TextReader reader(file, name);
   ReadTitleLines(reader, table);
   CloseOrFail(file, name);
@@ -162,6 +182,7 @@ void ReadShortcutFile(MenuTable& table, const ShortString& menu_prefix) {
   InputFile file;
   // Passed over as above when planted.
   if (!file.Open(name) || file.PlantedByOther()) return;
+  ShortcutFileText text;
   TextReader reader(file, name);
   ReadTitleLines(reader, table);
   uint16_t count = static_cast<uint16_t>(reader.ReadNumber());

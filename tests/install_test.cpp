@@ -147,6 +147,50 @@ void ExpectExamplesWorkFromAnyDirectory(const std::string& bin, const std::strin
   EXPECT_EQ(session.Output().find("There is no menu"), std::string::npos) << session.ScreenText();
 }
 
+// The installed bash completions, run by bash with bash-completion's own
+// helpers as a Tab would run them, in a folder that holds a menu: each
+// command and option offered, and menu prefixes where a PREFIX goes.
+void ExpectCompletions(const std::string& completions) {
+  const char* helpers = "/usr/share/bash-completion/bash_completion";
+  ASSERT_TRUE(std::filesystem::exists(helpers)) << "bash-completion is not installed (scripts/install-dependencies)";
+  testing::TempDir folder;
+  folder.MakeDir("menus");
+  for (const char* file : {"menus/MAIN01.BAT", "menus/MAIN02.BAT", "menus/MAINK.CFG", "menus/notes.txt"}) {
+    folder.Write(file, "REM Entry Detail\r\n");
+  }
+  folder.Write("complete.sh",
+               ". \"$1\"; . \"$2\"; shift 2; function=$1; shift\n"
+               "COMP_WORDS=(\"$@\"); COMP_CWORD=$((${#COMP_WORDS[@]} - 1))\n"
+               "COMP_LINE=\"$*\"; COMP_POINT=${#COMP_LINE}\n"
+               "\"$function\" \"$1\" \"${COMP_WORDS[COMP_CWORD]}\" \"${COMP_WORDS[COMP_CWORD - 1]}\"\n"
+               "printf '%s\\n' \"${COMPREPLY[@]}\"\n");
+  struct Case {
+    const char* program;
+    const char* function;
+    const char* words;
+    const char* offered;
+  };
+  const Case cases[] = {
+      {"kintu-env", "_comp_kintu_env", "kintu-env ''",
+       "create\nexport\nshow\nblind\nbuild\ncheck\n--help\n--version\n"},
+      {"kintu-env", "_comp_kintu_env", "kintu-env ch", "check\n"},
+      {"kintu-env", "_comp_kintu_env", "kintu-env check menus/M", "menus/MAIN\n"},
+      {"kintu-env", "_comp_kintu_env", "kintu-env build menus/", "menus/MAIN\n"},
+      {"kintu-env", "_comp_kintu_env", "kintu-env build --", "--help\n"},
+      {"kintu-menu", "_comp_kintu_menu", "kintu-menu menus/M", "menus/MAIN\n"},
+  };
+  for (const Case& c : cases) {
+    std::string offered;
+    EXPECT_EQ(RunShell("cd " + Quoted(folder.path()) + " && bash complete.sh " + Quoted(helpers) + " " +
+                           Quoted(completions + "/" + c.program) + " " + c.function + " " + c.words +
+                           " 2>/dev/null",
+                       &offered),
+              0)
+        << c.words;
+    EXPECT_EQ(offered, c.offered) << c.words;
+  }
+}
+
 TEST(InstallTest, PutsProgramsAndManualPagesUnderThePrefix) {
   testing::TempDir prefix;
   ASSERT_EQ(RunShell("cmake --install '" KINTU_BINARY_DIR "' --prefix '" + prefix.path() + "' >/dev/null"), 0);
@@ -167,6 +211,7 @@ TEST(InstallTest, PutsProgramsAndManualPagesUnderThePrefix) {
     EXPECT_TRUE(std::filesystem::exists(file)) << completion;
     EXPECT_EQ(RunShell("bash -n " + Quoted(file)), 0) << completion;
   }
+  ExpectCompletions(prefix.File("share/bash-completion/completions"));
   EXPECT_TRUE(std::filesystem::exists(prefix.File("share/doc/kintu/examples/MAIN01.BAT")));
   // Debian's own files belong to the package only.
   EXPECT_FALSE(std::filesystem::exists(prefix.File("share/doc/kintu/copyright")));
@@ -329,19 +374,14 @@ TEST(InstallTest, DebianPackageHoldsEverythingRunsAndPassesLintian) {
   EXPECT_EQ(report.find("E: "), std::string::npos) << report;
   EXPECT_EQ(report.find("W: "), std::string::npos) << report;
 
-  // The source package beside it: no errors. Its one warning is the
-  // copyright file's stanza for the FreeDOS test files, which the source
-  // package leaves out (debian/source/options).
+  // The source package beside it: neither errors nor warnings.
   const std::string dsc = std::filesystem::path(deb).parent_path().string() + "/kintu_" KINTU_PACKAGE_VERSION ".dsc";
   ASSERT_TRUE(std::filesystem::exists(dsc)) << dsc;
-  int source_lintian = RunShell("lintian --pedantic -I --fail-on error " + Quoted(dsc) + " 2>&1", &report);
+  int source_lintian = RunShell("lintian --pedantic -I --fail-on error,warning " + Quoted(dsc) + " 2>&1", &report);
   std::printf("lintian, source:\n%s", report.c_str());
   EXPECT_EQ(source_lintian, 0) << report;
-  std::istringstream lines(report);
-  for (std::string line; std::getline(lines, line);) {
-    if (line.rfind("W: ", 0) != 0) continue;
-    EXPECT_NE(line.find("superfluous-file-pattern tests/dos/freedos/"), std::string::npos) << line;
-  }
+  EXPECT_EQ(report.find("E: "), std::string::npos) << report;
+  EXPECT_EQ(report.find("W: "), std::string::npos) << report;
 }
 
 #ifdef KINTU_DOS_ARCHIVE

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/latin1_locale.h"
 #include "tests/support/pty_session.h"
 #include "tests/support/temp_dir.h"
 
@@ -33,11 +34,13 @@ struct Result {
   std::string err;
 };
 
-// kintu-env with the arguments, run in the directory.
-Result Tool(const testing::TempDir& scratch, const std::string& directory, const std::string& args) {
+// kintu-env with the arguments, run in the directory (in the locale, LC_ALL
+// and what else it needs).
+Result Tool(const testing::TempDir& scratch, const std::string& directory, const std::string& args,
+            const std::string& locale = "C.UTF-8") {
   Result result;
   const std::string err = scratch.File("stderr.txt");
-  std::string command = "cd " + Quoted(directory) + " && LC_ALL=C.UTF-8 " + kTool + " " + args +
+  std::string command = "cd " + Quoted(directory) + " && LC_ALL=" + locale + " " + kTool + " " + args +
                         " 2>" + Quoted(err);
   FILE* pipe = popen(command.c_str(), "r");
   if (pipe == nullptr) return result;
@@ -233,6 +236,57 @@ TEST(MenuFolderCheckTest, FindsWhatGoesWrongInSmallFolders) {
     for (const std::string& line : c.findings) expected += line + "\n";
     EXPECT_EQ(result.out, expected);
     EXPECT_EQ(result.status, c.findings.empty() ? 0 : 1) << result.err;
+  }
+}
+
+// A placeholder's name in a finding is written in the locale's character
+// set, as the file spells it there, not in the menu's code page 437.
+TEST(MenuFolderCheckTest, NamesParametersInTheLocalesCharacterSet) {
+  struct Case {
+    std::string locale;
+    std::string name;  // E acute in the locale's character set
+  } cases[] = {{"C.UTF-8", "CAF\xC3\x89"},
+               {std::string(testing::kLatin1Locale) + " LOCPATH=" + Quoted(testing::Latin1LocalePath()),
+                "CAF\xC9"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.locale);
+    testing::TempDir dir;
+    dir.Write("MAIN01.BAT", "REM One First\r\nREM %" + c.name + "%\r\n");
+    Result result = Tool(dir, dir.path(), "check MAIN", c.locale);
+    EXPECT_EQ(result.out, "MAIN01.BAT:2: the parameter dialogue asks for a parameter named \"" + c.name +
+                              "\" here: each pair of % on a line is a placeholder\n");
+    EXPECT_EQ(result.status, 1) << result.err;
+  }
+}
+
+// A character without a code page 437 glyph is found as the menu reads the
+// text in the locale: UTF-8, Latin-1 (where the UTF-8 bytes of a tick are
+// three Latin-1 characters, the second a control without a glyph), and the
+// C locale, whose every byte shows as a glyph.
+TEST(MenuFolderCheckTest, FindsMissingGlyphsAsTheLocaleReadsText) {
+  const std::string latin1 =
+      std::string(testing::kLatin1Locale) + " LOCPATH=" + Quoted(testing::Latin1LocalePath());
+  const std::string tick = "REM Ticks_\xe2\x9c\x93 Done\r\n";
+  const std::string quarters = "REM Three \xbe of_it\r\n";
+  struct Case {
+    std::string locale;
+    std::string title_line;
+    std::string finding;  // without "MAIN01.BAT:1: ", empty for none
+  } cases[] = {
+      {"C.UTF-8", tick, "U+2713 has no code page 437 glyph that text can show: the menu shows it as '?'"},
+      {"C.UTF-8", quarters, ""},
+      {"C", tick, ""},
+      {"C", quarters, ""},
+      {latin1, quarters, "\"\xbe\" has no code page 437 glyph that text can show: the menu shows it as '?'"},
+      {latin1, tick, "\"\x9c\" has no code page 437 glyph that text can show: the menu shows it as '?'"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.locale + " " + c.title_line);
+    testing::TempDir dir;
+    dir.Write("MAIN01.BAT", c.title_line);
+    Result result = Tool(dir, dir.path(), "check MAIN", c.locale);
+    EXPECT_EQ(result.out, c.finding.empty() ? "" : "MAIN01.BAT:1: " + c.finding + "\n");
+    EXPECT_EQ(result.status, c.finding.empty() ? 0 : 1) << result.err;
   }
 }
 

@@ -13,6 +13,9 @@
 #include "tests/support/program_state.h"
 #include "tests/support/short_text.h"
 #include "tests/support/temp_dir.h"
+#include "posix/locale_text.h"
+#include "services/cp437.h"
+#include "services/text_file.h"
 
 namespace kintu {
 namespace {
@@ -170,6 +173,39 @@ TEST_F(ShortcutFileTest, TargetNumbersAndFlagsComeBackUnchanged) {
       ExpectSameEntry(written[i], Entries()[i], first + i);
     }
   }
+}
+
+// The file holds the menu's own code page 437 text, as written: in a
+// single-byte locale (ISO-8859-1) its bytes are not that set's characters.
+// Only the UTF-8 decoder can tell another line from it, and a line of UTF-8
+// is decoded there.
+TEST_F(ShortcutFileTest, TheMenusOwnTextReadsBackInEveryLocale) {
+  LocaleText latin1;
+  latin1.Load("ISO-8859-1");
+  struct Case {
+    const char* locale;
+    TextDecodeStep step;
+    const void* context;
+  };
+  const Case cases[] = {{"C", nullptr, nullptr}, {"UTF-8", DecodeUtf8Step, nullptr},
+                        {"ISO-8859-1", latin1.Step(), &latin1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.locale);
+    SetTextDecoder(c.step, c.context);
+    WriteShortcut("Caf\x82\r\nh\r\n1\r\n1 \x8E" "e\r\nd\xE9tail\r\nFALSE\r\nFALSE\r\nFALSE\r\n");
+    ReadShortcutFile(TheMenuTable(), TheMenuPrefix());
+    EXPECT_EQ(TheTextDecoder(), c.step) << "the locale's rules are back after the file";
+    SetTextDecoder(nullptr);
+    EXPECT_EQ(Text(Table().MenuTitle), "Caf\x82");
+    ASSERT_EQ(Table().Count, 1);
+    EXPECT_EQ(Text(Table().Entry(1).Title), "\x8E" "e");
+    EXPECT_EQ(Text(Table().Entry(1).Detail), "d\xE9tail");
+  }
+  SetTextDecoder(DecodeUtf8Step);
+  WriteShortcut("Caf\xC3\xA9\r\nh\r\n0\r\n");
+  ReadShortcutFile(TheMenuTable(), TheMenuPrefix());
+  SetTextDecoder(nullptr);
+  EXPECT_EQ(Text(Table().MenuTitle), "Caf\x82") << "a line of UTF-8 is decoded in a UTF-8 locale";
 }
 
 TEST_F(ShortcutFileTest, FlagLinesCountAsSetWhenTheyBeginWithT) {
