@@ -19,7 +19,8 @@ namespace kintu {
 // a byte below 80h that begins a character is that character (as in UTF-8
 // and every encoding of a POSIX locale). The step gets the context it was
 // set with (the host's tables of a character set). nullptr (at start):
-// bytes are code page 437.
+// bytes are code page 437. The code that decodes is reached only through
+// SetTextDecoder: a host that never sets a step links none of it.
 using TextDecodeStep = int16_t (*)(const void* context, uint32_t* state, uint8_t byte);
 constexpr int16_t kTextMore = -1;
 constexpr int16_t kTextInvalid = -2;
@@ -45,6 +46,10 @@ class TextDecoding {
   }
 
  private:
+  friend void SetTextDecoder(TextDecodeStep step, const void* context);
+  // Feed's decoding half: before is the count of bytes fed until this call.
+  void FeedDecoded(const uint8_t* bytes, size_t count, uint32_t before);
+
   TextDecodeStep step_;
   const void* context_;
   ShortString raw_;
@@ -95,7 +100,9 @@ class TextReader {
   uint32_t LineNumber() const { return line_; }
 
  private:
+  friend void SetTextDecoder(TextDecodeStep step, const void* context);
   ShortString ReadRawLine();
+  ShortString ReadDecodedLine();
   int Peek();  // next byte, or -1 at the end of the data
   void Advance();
   [[noreturn]] void Fail(uint16_t error_number);
