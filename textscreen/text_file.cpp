@@ -15,6 +15,8 @@ constexpr uint8_t kLf = '\n';
 
 TextDecodeStep g_decoder = nullptr;
 const void* g_decoder_context = nullptr;
+// Set with the first step, so that only a host that sets one links it.
+void (TextDecoding::*g_feed_decoded)(const uint8_t*, size_t, size_t, uint32_t) = nullptr;
 
 // The first CR, LF or Ctrl-Z in bytes[from, stop), else stop. All three
 // are below the first printable character: one compare passes the others.
@@ -28,17 +30,10 @@ size_t LineEnd(const uint8_t* bytes, size_t from, size_t stop) {
 
 }  // namespace
 
-namespace {
-// Set with the first step, so that only a host that sets one links them.
-void (TextDecoding::*g_feed_decoded)(const uint8_t*, size_t, uint32_t) = nullptr;
-ShortString (TextReader::*g_read_decoded_line)() = nullptr;
-}  // namespace
-
 void SetTextDecoder(TextDecodeStep step, const void* context) {
   g_decoder = step;
   g_decoder_context = context;
   g_feed_decoded = &TextDecoding::FeedDecoded;
-  g_read_decoded_line = &TextReader::ReadDecodedLine;
 }
 TextDecodeStep TheTextDecoder() { return g_decoder; }
 const void* TheTextDecoderContext() { return g_decoder_context; }
@@ -51,14 +46,16 @@ void TextDecoding::Feed(const uint8_t* bytes, size_t count) {
   std::memcpy(raw_.Data() + held, bytes, kept);
   raw_.SetLength(held + kept);
   if (step_ == nullptr || !valid_) return;
-  (this->*g_feed_decoded)(bytes, count, before);
-}
-
-void TextDecoding::FeedDecoded(const uint8_t* bytes, size_t count, uint32_t before) {
   size_t i = 0;
   if (!apart_) {
     while (i < count && bytes[i] < 0x80) ++i;  // the step would give the same bytes
     if (i == count) return;
+  }
+  (this->*g_feed_decoded)(bytes, count, i, before);
+}
+
+void TextDecoding::FeedDecoded(const uint8_t* bytes, size_t count, size_t i, uint32_t before) {
+  if (!apart_) {
     // From here on the decoded text differs: it starts as the bytes so far.
     size_t same = before + i < ShortString::kCapacity ? before + i : ShortString::kCapacity;
     decoded_ = ShortString(raw_.Data(), same);
@@ -125,10 +122,6 @@ void TextReader::SkipLine() {
 // taken from the buffer a run at a time: none of them ends a line.
 ShortString TextReader::ReadLine() {
   if (TheTextDecoder() == nullptr) return ReadRawLine();
-  return (this->*g_read_decoded_line)();
-}
-
-ShortString TextReader::ReadDecodedLine() {
   TextDecoding line;
   const size_t limit = TheTextDecoder() != nullptr ? SIZE_MAX : ShortString::kCapacity;
   for (size_t taken = 0; taken < limit;) {
