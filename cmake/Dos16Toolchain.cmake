@@ -20,4 +20,6 @@ include(${CMAKE_CURRENT_LIST_DIR}/Kintu16BitFlags.cmake)
 set(ENV{CXXFLAGS} "")
 list(JOIN KINTU_16BIT_FLAGS " " kintu_flags)
 list(JOIN KINTU_DOS_PROGRAM_FLAGS " " kintu_program_flags)
-set(CMAKE_CXX_FLAGS_INIT "${kintu_flags} ${kintu_program_flags}")
+# Set on every configure, so that a change of the list reaches a build tree
+# made before it.
+set(CMAKE_CXX_FLAGS "${kintu_flags} ${kintu_program_flags}" CACHE STRING "The 16-bit flags" FORCE)

@@ -7,7 +7,6 @@
 #include "base/parse_number.h"
 #include "base/upper_case.h"
 #include "menu_model/menu_table.h"
-#include "services/cp437.h"
 #include "services/dos_files.h"
 #include "services/file_errors.h"
 #include "services/program_end.h"
@@ -66,14 +65,16 @@ void ReadEntry(TextReader& reader, MenuEntry& entry) {
   if (entry.EscapeFlag) ReadTarget(line, entry);
 }
 
-// The file holds the menu's own code page 437 text. Only the UTF-8 decoder
-// can tell a line of other text from it (a line that is no UTF-8 stays code
-// page 437); another character set's decoder would take each byte for one of
-// its own characters, so with one of those the file is read as it is.
+// The file holds the menu's own code page 437 text. Only a decoder that
+// refuses a byte beyond ASCII standing alone (UTF-8's) can tell a line of
+// other text from it, which then stays code page 437; one that takes such a
+// byte (a single-byte set's) would take every byte for a character of its
+// own, so with one of those the file is read as it is.
 class ShortcutFileText {
  public:
   ShortcutFileText() : step_(TheTextDecoder()), context_(TheTextDecoderContext()) {
-    if (step_ != DecodeUtf8Step) SetTextDecoder(nullptr);
+    uint32_t state = 0;
+    if (step_ != nullptr && step_(context_, &state, 0x82) != kTextInvalid) SetTextDecoder(nullptr);
   }
   ~ShortcutFileText() { SetTextDecoder(step_, context_); }
   ShortcutFileText(const ShortcutFileText&) = delete;

@@ -23,7 +23,9 @@ constexpr uint8_t kFieldRoom = 45;
 // The window that says a value did not fit, rows 12 to 14.
 constexpr uint8_t kNoRoomTop = 12;
 
-const ShortString kNoEchoMarker("noecho%");
+// Built where it is looked for: a ShortString kept for it would hold 256
+// bytes of memory all the time.
+constexpr char kNoEchoMarker[] = "noecho%";
 
 // The parameters of the one dialogue there is at a time: too big for the
 // stack of a small machine. Wiped after every request.
@@ -59,7 +61,7 @@ void ScanLine(ShortString line, ParameterList* list, bool with_values) {
     if (closing == 0 || list->count == kMaxParameters) return;
 
     RequestedParameter& slot = list->items[list->count + 1];
-    slot.echoed = line.Pos(kNoEchoMarker) == 0;
+    slot.echoed = line.Pos(ShortString(kNoEchoMarker)) == 0;
     slot.name = rest.Copy(1, closing - 1);
     if (slot.name.Pos('=') != 0) {
       // "NAME=" is how the block spells the variable NAME: a value stored

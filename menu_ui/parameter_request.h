@@ -23,8 +23,18 @@ struct RequestedParameter {
   bool exact = true;
 };
 
+// The slots numbered 1 to kMaxParameters, as the parameters are counted;
+// no slot 0 is kept (each holds two strings).
+struct ParameterSlots {
+  RequestedParameter& operator[](size_t number) { return slots[number - 1]; }
+  const RequestedParameter& operator[](size_t number) const { return slots[number - 1]; }
+  RequestedParameter* begin() { return slots; }
+  RequestedParameter* end() { return slots + kMaxParameters; }
+  RequestedParameter slots[kMaxParameters];
+};
+
 struct ParameterList {
-  RequestedParameter items[kMaxParameters + 1];  // slots 1 to count
+  ParameterSlots items;  // slots 1 to count
   uint8_t count = 0;
   // The master environment located for the last placeholder found.
   MasterEnvironment environment;

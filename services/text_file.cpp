@@ -15,6 +15,8 @@ constexpr uint8_t kLf = '\n';
 
 TextDecodeStep g_decoder = nullptr;
 const void* g_decoder_context = nullptr;
+// Set with the first step, so that only a host that sets one links it.
+void (TextDecoding::*g_feed_decoded)(const uint8_t*, size_t, size_t, uint32_t) = nullptr;
 
 // The first CR, LF or Ctrl-Z in bytes[from, stop), else stop. All three
 // are below the first printable character: one compare passes the others.
@@ -31,6 +33,7 @@ size_t LineEnd(const uint8_t* bytes, size_t from, size_t stop) {
 void SetTextDecoder(TextDecodeStep step, const void* context) {
   g_decoder = step;
   g_decoder_context = context;
+  g_feed_decoded = &TextDecoding::FeedDecoded;
 }
 TextDecodeStep TheTextDecoder() { return g_decoder; }
 const void* TheTextDecoderContext() { return g_decoder_context; }
@@ -47,6 +50,12 @@ void TextDecoding::Feed(const uint8_t* bytes, size_t count) {
   if (!apart_) {
     while (i < count && bytes[i] < 0x80) ++i;  // the step would give the same bytes
     if (i == count) return;
+  }
+  (this->*g_feed_decoded)(bytes, count, i, before);
+}
+
+void TextDecoding::FeedDecoded(const uint8_t* bytes, size_t count, size_t i, uint32_t before) {
+  if (!apart_) {
     // From here on the decoded text differs: it starts as the bytes so far.
     size_t same = before + i < ShortString::kCapacity ? before + i : ShortString::kCapacity;
     decoded_ = ShortString(raw_.Data(), same);

@@ -19,7 +19,9 @@ namespace kintu {
 // a byte below 80h that begins a character is that character (as in UTF-8
 // and every encoding of a POSIX locale). The step gets the context it was
 // set with (the host's tables of a character set). nullptr (at start):
-// bytes are code page 437.
+// bytes are code page 437. The code that decodes text that is not plain
+// ASCII is reached only through SetTextDecoder: a host that never sets a
+// step links none of it.
 using TextDecodeStep = int16_t (*)(const void* context, uint32_t* state, uint8_t byte);
 constexpr int16_t kTextMore = -1;
 constexpr int16_t kTextInvalid = -2;
@@ -45,6 +47,11 @@ class TextDecoding {
   }
 
  private:
+  friend void SetTextDecoder(TextDecodeStep step, const void* context);
+  // Feed's decoding half, from bytes[i], the first that is not plain ASCII
+  // or that follows a decoded one; before is the count fed until this call.
+  void FeedDecoded(const uint8_t* bytes, size_t count, size_t i, uint32_t before);
+
   TextDecodeStep step_;
   const void* context_;
   ShortString raw_;
