@@ -18,7 +18,7 @@
 #include "kintu_env/shell_text.h"
 #include "kintu_version.h"
 #include "menu_model/master_environment.h"
-#include "menu_ui/parameter_request.h"
+#include "menu_model/batch_lines.h"
 #include "posix/locale_text.h"
 #include "posix/memory_image.h"
 #include "services/cp437.h"

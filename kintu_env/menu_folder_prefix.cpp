@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "menu_ui/menu_loop.h"
+#include "menu_model/menu_table.h"
 #include "posix/locale_text.h"
 #include "services/cp437.h"
 #include "services/dos_services.h"

@@ -329,4 +329,20 @@ ShortString DirectoryPart(const ShortString& menu_prefix) {
   return menu_prefix.Copy(1, end);
 }
 
+ShortString MenuPrefixFromMdir(const ShortString& mdir, bool last_component_only) {
+  size_t start = 1;
+  if (last_component_only) {
+    for (size_t i = mdir.Length(); i >= 1; --i) {
+      if (mdir.At(i) == '\\' || mdir.At(i) == '/') {
+        start = i + 1;
+        break;
+      }
+    }
+  }
+  for (size_t i = start; i <= mdir.Length(); ++i) {
+    if (mdir.At(i) == '.') return mdir.Copy(1, i - 1);
+  }
+  return mdir;
+}
+
 }  // namespace kintu

@@ -89,6 +89,11 @@ class MenuTable {
 };
 
 // The program-wide menu table and the prefix of the current menu's files.
+// MDIR's value up to its first "." (D:\MENU\MAIN.BAT gives D:\MENU\MAIN);
+// with last_component_only, the first "." behind the last "\" or "/"
+// (/srv/my.menus/MAIN stays as it is).
+ShortString MenuPrefixFromMdir(const ShortString& mdir, bool last_component_only);
+
 MenuTable& TheMenuTable();
 ShortString& TheMenuPrefix();
 // The built-in title, copied once at start-up; heads the information window.

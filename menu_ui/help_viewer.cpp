@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "base/upper_case.h"
+#include "menu_model/batch_lines.h"
 #include "menu_model/menu_table.h"
 #include "menu_ui/palette.h"
 #include "services/dos_files.h"
@@ -142,12 +143,6 @@ void ListMode(InputFile& file, TextReader& reader, const ShortString& name) {
 }
 
 }  // namespace
-
-bool IsHelpLine(ShortString& line) {
-  if (line.Length() < 8) return false;
-  for (size_t i = 0; i < 8; ++i) line[i] = UpperCaseChar(line[i]);
-  return line.StartsWith("REM HELP");
-}
 
 void ShowEntryHelp(const MenuTable& table, uint16_t index) {
   if (index < 1 || index > kMenuCapacity) return;

@@ -14,8 +14,5 @@ namespace kintu {
 // highlighted entry, is used; returns once the viewer is closed.
 void ShowEntryHelp(const MenuTable& table, uint16_t index);
 
-// A line of the help text: it begins with "REM HELP" in any case. The test
-// upper-cases the line's first eight characters in place.
-bool IsHelpLine(ShortString& line);
 
 }  // namespace kintu

@@ -257,22 +257,6 @@ PassEnd RunPass(MenuLoop& loop) {
 
 MenuLoop& TheMenuLoop() { return g_loop; }
 
-ShortString MenuPrefixFromMdir(const ShortString& mdir, bool last_component_only) {
-  size_t start = 1;
-  if (last_component_only) {
-    for (size_t i = mdir.Length(); i >= 1; --i) {
-      if (mdir.At(i) == '\\' || mdir.At(i) == '/') {
-        start = i + 1;
-        break;
-      }
-    }
-  }
-  for (size_t i = start; i <= mdir.Length(); ++i) {
-    if (mdir.At(i) == '.') return mdir.Copy(1, i - 1);
-  }
-  return mdir;
-}
-
 uint8_t RunMenuLoop(bool build_mode) {
   MenuLoop& loop = TheMenuLoop();
   loop = MenuLoop{};

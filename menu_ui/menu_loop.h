@@ -32,10 +32,6 @@ struct MenuLoop {
 };
 MenuLoop& TheMenuLoop();
 
-// MDIR's value up to its first "." (D:\MENU\MAIN.BAT gives D:\MENU\MAIN);
-// with last_component_only, the first "." behind the last "\" or "/"
-// (/srv/my.menus/MAIN stays as it is).
-ShortString MenuPrefixFromMdir(const ShortString& mdir, bool last_component_only);
 
 // Copies the built-in title and runs passes until one ends; the exit code.
 // Parts it calls may end the program themselves (a window that cannot be
