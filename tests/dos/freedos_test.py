@@ -492,10 +492,14 @@ def case_help_page_given_back(m, v):
     shown = Memory(m).owned_by("KINTU")
     m.keys("f1")
     m.wait_text("HELP :")
+    with_help = Memory(m).owned_by("KINTU")
     m.keys("esc")
     m.wait("the menu again", menu_shown)
     closed = Memory(m).owned_by("KINTU")
     expect(closed == shown, "KINTU holds %d paragraphs after the help, %d before" % (closed, shown))
+    # At most 128 KB of conventional memory, the menu shown and with the help page.
+    expect(with_help * 16 <= 128 * 1024, "KINTU holds %d bytes with the menu, %d with the help page: "
+           "more than 128 KB" % (shown * 16, with_help * 16))
     m.keys("esc")
     after_run(m)
 
