@@ -103,13 +103,14 @@ class TextReader {
 
  private:
   ShortString ReadRawLine();
+  size_t RunEnd() const;
   int Peek();  // next byte, or -1 at the end of the data
   void Advance();
   [[noreturn]] void Fail(uint16_t error_number);
 
   ByteSource& source_;
   ShortString name_;
-  uint8_t buffer_[512];
+  uint8_t buffer_[513];  // 512 bytes read and a zero behind them
   size_t filled_ = 0;
   size_t next_ = 0;
   bool exhausted_ = false;
