@@ -129,31 +129,37 @@ void TextReader::SkipLine() {
   }
 }
 
+ShortString TextReader::ReadLine() {
+  ShortString line;
+  ReadLine(line);
+  return line;
+}
+
 // The line's characters; with a decoder set, the whole line is looked at
 // to know whether it is valid in the host's encoding. The characters are
 // taken from the buffer a run at a time: none of them ends a line.
-ShortString TextReader::ReadLine() {
-  if (TheTextDecoder() == nullptr) return ReadRawLine();
-  TextDecoding line;
-  const size_t limit = TheTextDecoder() != nullptr ? SIZE_MAX : ShortString::kCapacity;
-  for (size_t taken = 0; taken < limit;) {
+void TextReader::ReadLine(ShortString& line) {
+  if (TheTextDecoder() == nullptr) {
+    ReadRawLine(line);
+    return;
+  }
+  TextDecoding decoding;
+  for (;;) {
     int c = Peek();
     if (c < 0 || c == kCtrlZ || c == kCr || c == kLf) break;
-    size_t stop = limit - taken < filled_ - next_ ? next_ + (limit - taken) : filled_;
     size_t end = RunEnd();
-    if (end > stop) end = stop;
-    line.Feed(buffer_ + next_, end - next_);
-    taken += end - next_;
+    decoding.Feed(buffer_ + next_, end - next_);
     next_ = end;
     after_cr_ = false;
   }
   SkipLine();
-  return line.Text();
+  line = decoding.Text();
 }
 
-// Code page 437 text: the first 255 characters as they are.
-ShortString TextReader::ReadRawLine() {
-  ShortString line;
+// Code page 437 text: the first 255 characters as they are, written into
+// line in place.
+void TextReader::ReadRawLine(ShortString& line) {
+  line.Clear();
   for (;;) {
     int c = Peek();
     size_t room = ShortString::kCapacity - line.Length();
@@ -166,7 +172,6 @@ ShortString TextReader::ReadRawLine() {
     after_cr_ = false;
   }
   SkipLine();
-  return line;
 }
 
 bool TextReader::AtEnd() {
