@@ -151,6 +151,7 @@ void TextReader::ReadLine(ShortString& line) {
     decoding.Feed(buffer_ + next_, end - next_);
     next_ = end;
     after_cr_ = false;
+    if (next_ < filled_) break;  // at the line's end
   }
   SkipLine();
   line = decoding.Text();
@@ -170,6 +171,7 @@ void TextReader::ReadRawLine(ShortString& line) {
     line.SetLength(line.Length() + (end - next_));
     next_ = end;
     after_cr_ = false;
+    if (next_ < filled_) break;  // at the line's end, or the string is full
   }
   SkipLine();
 }
