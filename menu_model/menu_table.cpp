@@ -89,7 +89,7 @@ void ReadHeader(InputFile& file, const ShortString& name, MenuEntry& entry) {
   TextReader reader(file, name);
   ShortString line;
   do {
-    line = reader.ReadLine();
+    reader.ReadLine(line);
   } while (!TakeHeaderLine(line, entry) && !reader.AtEnd());
   ApplyTitleLine(line, entry);
 }

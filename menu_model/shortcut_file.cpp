@@ -52,15 +52,16 @@ void ReadEntry(TextReader& reader, MenuEntry& entry) {
   entry.Clear();
   entry.Number = static_cast<uint8_t>(reader.ReadNumber());
   reader.ReadChar();  // the separator blank
-  entry.Title = reader.ReadLine();
-  entry.Detail = reader.ReadLine();
-  ShortString line = reader.ReadLine();
+  reader.ReadLine(entry.Title);
+  reader.ReadLine(entry.Detail);
+  ShortString line;
+  reader.ReadLine(line);
   entry.NovellFlag = FlagSet(line);
   if (entry.NovellFlag) entry.NovellText = line.Copy(kFlagValueColumn, kNovellTextLimit);
-  line = reader.ReadLine();
+  reader.ReadLine(line);
   entry.SubmenuFlag = FlagSet(line);
   if (entry.SubmenuFlag) ReadTarget(line, entry);
-  line = reader.ReadLine();
+  reader.ReadLine(line);
   entry.EscapeFlag = FlagSet(line);
   if (entry.EscapeFlag) ReadTarget(line, entry);
 }
@@ -156,8 +157,8 @@ void WriteEntry(TextWriter& writer, const MenuEntry& entry) {
 
 // Lines 1 and 2: the menu's title and header.
 void ReadTitleLines(TextReader& reader, MenuTable& table) {
-  table.MenuTitle = reader.ReadLine();
-  table.MenuHeader = reader.ReadLine();
+  reader.ReadLine(table.MenuTitle);
+  reader.ReadLine(table.MenuHeader);
 }
 
 }  // namespace

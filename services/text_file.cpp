@@ -18,16 +18,6 @@ const void* g_decoder_context = nullptr;
 // Set with the first step, so that only a host that sets one links it.
 void (TextDecoding::*g_feed_decoded)(const uint8_t*, size_t, size_t, uint32_t) = nullptr;
 
-// The first CR, LF or Ctrl-Z in bytes[from, stop), else stop. All three
-// are below the first printable character: one compare passes the others.
-size_t LineEnd(const uint8_t* bytes, size_t from, size_t stop) {
-  for (; from < stop; ++from) {
-    uint8_t byte = bytes[from];
-    if (byte <= kCtrlZ && (byte == kCr || byte == kLf || byte == kCtrlZ)) break;
-  }
-  return from;
-}
-
 }  // namespace
 
 void SetTextDecoder(TextDecodeStep step, const void* context) {
@@ -77,15 +67,30 @@ TextReader::TextReader(ByteSource& source, const ShortString& name)
 int TextReader::Peek() {
   if (next_ < filled_) return buffer_[next_];
   if (exhausted_) return -1;
-  int32_t got = source_.Read(buffer_, sizeof buffer_);
+  int32_t got = source_.Read(buffer_, sizeof buffer_ - 1);
   if (got < 0) Fail(static_cast<uint16_t>(-got));
   next_ = 0;
   filled_ = static_cast<size_t>(got);
+  buffer_[filled_] = 0;  // stops RunEnd's scan at the end of the data
   if (got == 0) {
     exhausted_ = true;
     return -1;
   }
   return buffer_[0];
+}
+
+// The end of the run of characters from next_ on: the first CR, LF or
+// Ctrl-Z, else the end of the data. The zero behind the data stops the inner
+// loop, which passes every byte above the three in one compare.
+size_t TextReader::RunEnd() const {
+  const uint8_t* p = buffer_ + next_;
+  const uint8_t* end = buffer_ + filled_;
+  for (;; ++p) {
+    while (*p > kCtrlZ) ++p;
+    uint8_t byte = *p;
+    if (byte == kCr || byte == kLf || byte == kCtrlZ || p == end) break;
+  }
+  return static_cast<size_t>(p - buffer_);
 }
 
 // Consumes the byte Peek gave, counting lines: CR, LF, and CR LF as one.
@@ -105,6 +110,13 @@ void TextReader::Fail(uint16_t error_number) {
 // Ends a line whose characters have been taken: skips up to and including
 // the line end (CR with one LF behind it, or LF alone), never past Ctrl-Z.
 void TextReader::SkipLine() {
+  // The usual end, CR LF within the buffer, in one step.
+  if (next_ + 1 < filled_ && buffer_[next_] == kCr && buffer_[next_ + 1] == kLf) {
+    next_ += 2;
+    ++line_;
+    after_cr_ = false;
+    return;
+  }
   for (;;) {
     int c = Peek();
     if (c < 0 || c == kCtrlZ) return;
@@ -117,43 +129,51 @@ void TextReader::SkipLine() {
   }
 }
 
+ShortString TextReader::ReadLine() {
+  ShortString line;
+  ReadLine(line);
+  return line;
+}
+
 // The line's characters; with a decoder set, the whole line is looked at
 // to know whether it is valid in the host's encoding. The characters are
 // taken from the buffer a run at a time: none of them ends a line.
-ShortString TextReader::ReadLine() {
-  if (TheTextDecoder() == nullptr) return ReadRawLine();
-  TextDecoding line;
-  const size_t limit = TheTextDecoder() != nullptr ? SIZE_MAX : ShortString::kCapacity;
-  for (size_t taken = 0; taken < limit;) {
+void TextReader::ReadLine(ShortString& line) {
+  if (TheTextDecoder() == nullptr) {
+    ReadRawLine(line);
+    return;
+  }
+  TextDecoding decoding;
+  for (;;) {
     int c = Peek();
     if (c < 0 || c == kCtrlZ || c == kCr || c == kLf) break;
-    size_t stop = limit - taken < filled_ - next_ ? next_ + (limit - taken) : filled_;
-    size_t end = LineEnd(buffer_, next_, stop);
-    line.Feed(buffer_ + next_, end - next_);
-    taken += end - next_;
+    size_t end = RunEnd();
+    decoding.Feed(buffer_ + next_, end - next_);
     next_ = end;
     after_cr_ = false;
+    if (next_ < filled_) break;  // at the line's end
   }
   SkipLine();
-  return line.Text();
+  line = decoding.Text();
 }
 
-// Code page 437 text: the first 255 characters as they are.
-ShortString TextReader::ReadRawLine() {
-  ShortString line;
+// Code page 437 text: the first 255 characters as they are, written into
+// line in place.
+void TextReader::ReadRawLine(ShortString& line) {
+  line.Clear();
   for (;;) {
     int c = Peek();
     size_t room = ShortString::kCapacity - line.Length();
     if (c < 0 || c == kCtrlZ || c == kCr || c == kLf || room == 0) break;
-    size_t stop = room < filled_ - next_ ? next_ + room : filled_;
-    size_t end = LineEnd(buffer_, next_, stop);
+    size_t end = RunEnd();
+    if (end - next_ > room) end = next_ + room;
     std::memcpy(line.Data() + line.Length(), buffer_ + next_, end - next_);
     line.SetLength(line.Length() + (end - next_));
     next_ = end;
     after_cr_ = false;
+    if (next_ < filled_) break;  // at the line's end, or the string is full
   }
   SkipLine();
-  return line;
 }
 
 bool TextReader::AtEnd() {

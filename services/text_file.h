@@ -89,6 +89,8 @@ class TextReader {
   TextReader(ByteSource& source, const ShortString& name);
 
   ShortString ReadLine();
+  // The same into line, replacing what it held, without a copy.
+  void ReadLine(ShortString& line);
   // Skips the rest of the current line and its end.
   void SkipLine();
   // True when the next character is 1Ah or there is none.
@@ -102,14 +104,15 @@ class TextReader {
   uint32_t LineNumber() const { return line_; }
 
  private:
-  ShortString ReadRawLine();
+  void ReadRawLine(ShortString& line);
+  size_t RunEnd() const;
   int Peek();  // next byte, or -1 at the end of the data
   void Advance();
   [[noreturn]] void Fail(uint16_t error_number);
 
   ByteSource& source_;
   ShortString name_;
-  uint8_t buffer_[512];
+  uint8_t buffer_[513];  // 512 bytes read and a zero behind them
   size_t filled_ = 0;
   size_t next_ = 0;
   bool exhausted_ = false;
