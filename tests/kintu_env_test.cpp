@@ -13,6 +13,7 @@
 #include "menu_model/master_environment.h"
 #include "posix/memory_image.h"
 #include "tests/support/latin1_locale.h"
+#include "tests/support/shell_command.h"
 #include "tests/support/temp_dir.h"
 
 namespace kintu {
@@ -20,31 +21,12 @@ namespace {
 
 const std::string kTool = KINTU_BINARY_DIR "/kintu-env";
 
-std::string Quoted(const std::string& text) {
-  std::string out = "'";
-  for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
-}
-
-struct Result {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
+using Result = testing::ShellResult;
+std::string Quoted(const std::string& text) { return testing::ShellQuoted(text); }
 
 // Runs a sh command line; its standard error goes to a file beside it.
 Result RunShell(const testing::TempDir& dir, const std::string& command) {
-  Result result;
-  const std::string err = dir.File("stderr.txt");
-  FILE* pipe = popen((command + " 2>" + Quoted(err)).c_str(), "r");
-  if (pipe == nullptr) return result;
-  char buffer[4096];
-  size_t got;
-  while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) result.out.append(buffer, got);
-  int status = pclose(pipe);
-  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  result.err = dir.Read("stderr.txt");
-  return result;
+  return testing::RunShellCommand(dir, command);
 }
 
 uint16_t Word(const std::string& bytes, size_t at) {

@@ -15,6 +15,7 @@
 
 #include "tests/support/latin1_locale.h"
 #include "tests/support/pty_session.h"
+#include "tests/support/shell_command.h"
 #include "tests/support/temp_dir.h"
 
 namespace kintu {
@@ -22,35 +23,15 @@ namespace {
 
 const std::string kTool = KINTU_BINARY_DIR "/kintu-env";
 
-std::string Quoted(const std::string& text) {
-  std::string out = "'";
-  for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
-}
-
-struct Result {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
+using Result = testing::ShellResult;
+std::string Quoted(const std::string& text) { return testing::ShellQuoted(text); }
 
 // kintu-env with the arguments, run in the directory (in the locale, LC_ALL
 // and what else it needs).
 Result Tool(const testing::TempDir& scratch, const std::string& directory, const std::string& args,
             const std::string& locale = "C.UTF-8") {
-  Result result;
-  const std::string err = scratch.File("stderr.txt");
-  std::string command = "cd " + Quoted(directory) + " && LC_ALL=" + locale + " " + kTool + " " + args +
-                        " 2>" + Quoted(err);
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return result;
-  char buffer[4096];
-  size_t got;
-  while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) result.out.append(buffer, got);
-  int status = pclose(pipe);
-  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  result.err = scratch.Read("stderr.txt");
-  return result;
+  return testing::RunShellCommand(scratch, "cd " + Quoted(directory) + " && LC_ALL=" + locale + " " + kTool + " " +
+                                               args);
 }
 
 // The file's modification time set back a day, older than the batch files.

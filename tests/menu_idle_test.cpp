@@ -15,6 +15,7 @@
 #include "tests/support/golden.h"
 #include "tests/support/headless.h"
 #include "tests/support/program_state.h"
+#include "tests/support/screen_dump.h"
 #include "tests/support/short_text.h"
 #include "tests/support/temp_dir.h"
 #include "textscreen/backend.h"
@@ -23,13 +24,7 @@
 namespace kintu {
 namespace {
 
-std::string Row(const Screen& screen, int row) {
-  std::string text;
-  for (uint8_t column = 1; column <= kScreenColumns; ++column) {
-    text += static_cast<char>(screen.At(static_cast<uint8_t>(row), column).character);
-  }
-  return text;
-}
+std::string Row(const Screen& screen, int row) { return ScreenRowText(screen, row); }
 
 // Every picture shown, with its cursor.
 class RecordingDisplay final : public Display {

@@ -17,6 +17,7 @@
 #include "tests/support/golden.h"
 #include "tests/support/headless.h"
 #include "tests/support/program_state.h"
+#include "tests/support/screen_dump.h"
 #include "tests/support/short_text.h"
 #include "tests/support/temp_dir.h"
 #include "textscreen/backend.h"
@@ -27,13 +28,7 @@
 namespace kintu {
 namespace {
 
-std::string FrameRow(const Screen& screen, int row) {
-  std::string text;
-  for (uint8_t column = 1; column <= kScreenColumns; ++column) {
-    text += static_cast<char>(screen.At(static_cast<uint8_t>(row), column).character);
-  }
-  return text;
-}
+std::string FrameRow(const Screen& screen, int row) { return ScreenRowText(screen, row); }
 
 std::string ScreenRow(int row) { return FrameRow(TheScreen(), row); }
 // The status line shows the detail of the entry highlighted last.

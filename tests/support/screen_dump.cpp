@@ -55,6 +55,14 @@ bool ParseAttributeLine(const std::string& line, Cell* row) {
 
 }  // namespace
 
+std::string ScreenRowText(const Screen& screen, int row) {
+  std::string text;
+  for (uint8_t column = 1; column <= kScreenColumns; ++column) {
+    text += static_cast<char>(screen.At(static_cast<uint8_t>(row), column).character);
+  }
+  return text;
+}
+
 std::string DumpScreen(const Screen& screen) {
   std::string out;
   char glyph[4];

@@ -10,6 +10,8 @@
 namespace kintu {
 
 std::string DumpScreen(const Screen& screen);
+// The characters of one row (1 to 25) as they are, code page 437 bytes.
+std::string ScreenRowText(const Screen& screen, int row);
 // Reads a dump back; false when the text is no dump of a screen.
 bool ParseScreenDump(const std::string& text, Screen* screen);
 
